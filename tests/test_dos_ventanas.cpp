@@ -1,0 +1,233 @@
+// Two windows on one data folder, and files changed behind a window's back: nothing one writer
+// saved is lost to the other, and a window shows what is on disk.
+#include "entorno.h"
+
+#include <QLineEdit>
+
+class TestDosVentanas : public QObject {
+    Q_OBJECT
+  private slots:
+    void dosVentanas_data();
+    void dosVentanas();
+    void archivoCambiadoPorOtroPrograma();
+    void archivoCambiadoConEditorAbierto();
+    void archivoBorrado();
+    void rutinaQueAparece();
+    void listaDeUsuariosCambiada();
+};
+
+static const char* const kHoy = "20230102Ana.kvr";
+
+// Types into a cell of a given window and presses Enter. Events are sent straight to the
+// widgets, so the window's file watcher sees nothing meanwhile: the save meets the other
+// window's version unannounced.
+static void teclearEn(TMain& w, int fila, int col, const QString& texto) {
+    const QModelIndex i = w.Modelo()->index(fila, col);
+    w.Rutina->setCurrentIndex(i);
+    w.Rutina->edit(i);
+    auto* e = qobject_cast<QLineEdit*>(w.Rutina->indexWidget(i));
+    QVERIFY(e);
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+static std::unique_ptr<TMain> otraVentana() {
+    auto w = std::make_unique<TMain>();
+    w->show();
+    (void)QTest::qWaitForWindowExposed(w.get());
+    QApplication::processEvents();
+    return w;
+}
+
+void TestDosVentanas::dosVentanas_data() {
+    QTest::addColumn<QString>("b"); // what window B does, then A
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QByteArray>("archivo");
+    QTest::addColumn<bool>("choque");
+    QTest::newRow("celdas distintas")
+        << "celda 0 3 60"
+        << "celda 1 1 5"
+        << Entorno::rutina(
+               {Entorno::linea({"Press", "4", "10", "60"}), Entorno::linea({"Remo", "5", "12"})})
+        << false;
+    QTest::newRow("la misma celda") << "celda 1 1 4"
+                                    << "celda 1 1 5"
+                                    << Entorno::rutina({Entorno::linea({"Press", "4", "10"}),
+                                                        Entorno::linea({"Remo", "5", "12"})})
+                                    << true;
+    QTest::newRow("filas contra celda")
+        << "celda 0 3 60"
+        << "bajar 0"
+        << Entorno::rutina(
+               {Entorno::linea({"Remo", "3", "12"}), Entorno::linea({"Press", "4", "10", "60"})})
+        << false;
+    QTest::newRow("marca contra celda")
+        << "marca 0"
+        << "celda 0 1 5"
+        << Entorno::rutina(
+               {Entorno::linea({"Press", "5", "10"}, -65536), Entorno::linea({"Remo", "3", "12"})})
+        << false;
+}
+
+static void hacerEn(TMain& w, const QString& accion) {
+    const QStringList p = accion.split(u' ');
+    if (p[0] == "celda") {
+        teclearEn(w, p[1].toInt(), p[2].toInt(), p[3]);
+    } else if (p[0] == "bajar") {
+        w.Rutina->setCurrentIndex(w.Modelo()->index(p[1].toInt(), 0));
+        QTest::mouseClick(w.Image1, Qt::LeftButton);
+    } else if (p[0] == "marca") {
+        w.Rutina->setCurrentIndex(w.Modelo()->index(p[1].toInt(), 0));
+        QTest::mouseClick(w.Image5, Qt::LeftButton);
+        QTest::mouseClick(w.c5, Qt::LeftButton);
+    }
+}
+
+void TestDosVentanas::dosVentanas() {
+    QFETCH(QString, b);
+    QFETCH(QString, a);
+    QFETCH(QByteArray, archivo);
+    QFETCH(bool, choque);
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    const QByteArray inicial = Entorno::rutina(
+        {Entorno::linea({"Press", "4", "10"}), Entorno::linea({"Remo", "3", "12"})});
+    e.escribir(kHoy, inicial);
+    TMain& va = e.abrir();
+    std::unique_ptr<TMain> vb = otraVentana();
+    hacerEn(*vb, b);
+    const QByteArray deB = e.leer(kHoy);
+    QVERIFY(deB != inicial);
+    hacerEn(va, a);
+    QCOMPARE(e.leer(kHoy), archivo);
+    // A shows what is on disk now, B's edit included.
+    QCOMPARE(FormatearRutina(va.A(), va.C(), 100, 11), archivo);
+    QVERIFY(e.errores.isEmpty());
+    const QStringList copias = QDir(e.datos + "/respaldos").entryList(QDir::Files);
+    QCOMPARE(copias.size(), choque ? 1 : 0);
+    QCOMPARE(e.avisos, choque ? QStringList{"Otra copia de esta rutina cambió mientras estaba "
+                                            "abierta; su versión está en respaldos"}
+                              : QStringList());
+    if (choque) {
+        QFile copia(e.datos + "/respaldos/" + copias.first());
+        QVERIFY(copia.open(QIODevice::ReadOnly));
+        QCOMPARE(copia.readAll(), deB);
+    }
+    // B follows the file too, without anyone touching it.
+    QTRY_COMPARE(FormatearRutina(vb->A(), vb->C(), 100, 11), archivo);
+}
+
+// A sync tool delivers a new version while no editor is open: the sheet shows it.
+void TestDosVentanas::archivoCambiadoPorOtroPrograma() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    e.escribir(kHoy, Entorno::rutina({Entorno::linea({"Press"})}));
+    TMain& w = e.abrir();
+    e.clicCelda(0, 0);
+    QByteArray nueva = Entorno::rutina({Entorno::linea({"Press", "4"}), Entorno::linea({"Remo"}),
+                                        Entorno::linea({"Curl"}), Entorno::linea({"Dips"})});
+    QFile f(e.ruta(".sync-tmp"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(nueva);
+    f.close();
+    QVERIFY(QFile::remove(e.ruta(kHoy)));
+    QVERIFY(QFile::rename(e.ruta(".sync-tmp"), e.ruta(kHoy)));
+    QTRY_COMPARE(e.valor(3, 0), QStringLiteral("Dips"));
+    QCOMPARE(e.valor(0, 1), QStringLiteral("4"));
+    QCOMPARE(w.Rutina->Row(), 0); // the selected cell stays
+    // The next edit keeps all of it.
+    e.teclear(1, 1, "3");
+    QVERIFY(e.leer(kHoy).contains("Remo|3|"));
+    QVERIFY(e.leer(kHoy).contains("Dips|"));
+    QVERIFY(e.errores.isEmpty());
+    QVERIFY(e.avisos.isEmpty());
+}
+
+// A new version arrives while a cell is being typed: the text is not disturbed, and its commit
+// lands on the new version. Escape instead shows the new version once the editor closes.
+void TestDosVentanas::archivoCambiadoConEditorAbierto() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    e.escribir(kHoy, Entorno::rutina({Entorno::linea({"Press"})}));
+    e.abrir();
+    for (bool confirmar : {true, false}) {
+        QLineEdit* ed = e.editar(1, 0);
+        QVERIFY(ed);
+        QTest::keyClicks(ed, confirmar ? "Remo" : "Curl");
+        const QByteArray nueva = Entorno::rutina({Entorno::linea({"Press", confirmar ? "4" : "5"}),
+                                                  Entorno::linea({}), Entorno::linea({"Dips"})});
+        e.escribir(kHoy, nueva);
+        QTest::qWait(300); // the watcher has seen it
+        QCOMPARE(QApplication::focusWidget(), ed);
+        QCOMPARE(ed->text(), QString(confirmar ? "Remo" : "Curl"));
+        QTest::keyClick(ed, confirmar ? Qt::Key_Return : Qt::Key_Escape);
+        QApplication::processEvents();
+        if (confirmar) {
+            QCOMPARE(e.leer(kHoy),
+                     Entorno::rutina({Entorno::linea({"Press", "4"}), Entorno::linea({"Remo"}),
+                                      Entorno::linea({"Dips"})}));
+            QCOMPARE(e.valor(2, 0), QStringLiteral("Dips"));
+        } else {
+            QCOMPARE(e.leer(kHoy), nueva);
+            QTRY_COMPARE(e.valor(0, 1), QStringLiteral("5"));
+            QCOMPARE(e.valor(1, 0), QString());
+        }
+    }
+    QVERIFY(e.errores.isEmpty());
+}
+
+// A file deleted behind the window: the next edit writes the routine as the sheet holds it.
+void TestDosVentanas::archivoBorrado() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    e.escribir(kHoy, Entorno::rutina({Entorno::linea({"Press"}), Entorno::linea({"Remo"})}));
+    e.abrir();
+    QVERIFY(QFile::remove(e.ruta(kHoy)));
+    e.teclear(1, 1, "3");
+    QCOMPARE(e.leer(kHoy),
+             Entorno::rutina({Entorno::linea({"Press"}), Entorno::linea({"Remo", "3"})}));
+    QVERIFY(e.errores.isEmpty());
+}
+
+// Another window writes the day shown, which had no file yet: it appears on the sheet.
+void TestDosVentanas::rutinaQueAparece() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    e.abrir();
+    QCOMPARE(e.valor(0, 0), QString());
+    e.escribir(kHoy, Entorno::rutina({Entorno::linea({"Press", "4"})}));
+    QTRY_COMPARE(e.valor(0, 0), QStringLiteral("Press"));
+}
+
+// Another window adds a user: it appears, and the user shown stays selected. A user removed from
+// the list by hand leaves the sheet as it is, with one notice.
+void TestDosVentanas::listaDeUsuariosCambiada() {
+    Entorno e;
+    e.usuarios("Ana\r\nLuis\r\n");
+    e.escribir("20230102Luis.kvr", Entorno::rutina({Entorno::linea({"Remo"})}));
+    TMain& w = e.abrir();
+    w.Usuario->setCurrentIndex(1);
+    QCOMPARE(e.valor(0, 0), QStringLiteral("Remo"));
+    std::unique_ptr<TMain> otra = otraVentana();
+    otra->Usuario->setCurrentIndex(2);
+    otra->txtUsuarioNuevo->setText("Eva");
+    QTest::mouseClick(otra->OK, Qt::LeftButton);
+    QTRY_COMPARE(w.Usuario->count(), 4);
+    QCOMPARE(w.Usuario->currentText(), QStringLiteral("Luis"));
+    QCOMPARE(w.Usuario->itemText(2), QStringLiteral("Eva"));
+    QCOMPARE(w.lblTitulo->text(), QStringLiteral("Lunes para Luis"));
+    QCOMPARE(e.valor(0, 0), QStringLiteral("Remo"));
+
+    e.usuarios("Ana\r\nEva\r\n");
+    QTRY_COMPARE(e.avisos, QStringList{"El usuario Luis ya no está en la lista de usuarios"});
+    QCOMPARE(w.Usuario->currentText(), QStringLiteral("Luis"));
+    QCOMPARE(e.valor(0, 0), QStringLiteral("Remo"));
+    e.usuarios("Ana\r\nEva\r\nPia\r\n");
+    QTest::qWait(300);
+    QCOMPARE(e.avisos.size(), 1);
+    QVERIFY(e.errores.isEmpty());
+}
+
+QTEST_MAIN(TestDosVentanas)
+#include "test_dos_ventanas.moc"
