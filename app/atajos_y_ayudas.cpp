@@ -37,7 +37,15 @@ void TMain::ponerAyudas() {
     ayuda(Image3, QStringLiteral("Día anterior"), kDiaAnterior);
     ayuda(Image4, QStringLiteral("Día siguiente"), kDiaSiguiente);
     ayuda(Image5, QStringLiteral("Colores"));
-    ayuda(Image6, QStringLiteral("Descanso: elige una celda como 90s"));
+    ayuda(Image6, QStringLiteral("Descanso: elige una celda como 90s"), kDescanso);
+    ayuda(btnAvisar, QStringLiteral("Avisar al terminar"), kDescanso);
+    btnAvisar->setToolTip(btnAvisar->toolTip() +
+                          QStringLiteral("\nCon sonido y, si la ventana no está delante, un aviso "
+                                         "del escritorio"));
+    ayuda(btnSeguir, QStringLiteral("Seguir escribiendo"), kDescanso);
+    btnSeguir->setToolTip(btnSeguir->toolTip() +
+                          QStringLiteral("\nLa cuenta sigue en la barra de abajo"));
+    ayuda(lblDescanso, QStringLiteral("Mostrar el descanso"), kDescanso);
     ayuda(btnImportar, QStringLiteral("Importar rutina"));
     ayuda(btnCompartir, QStringLiteral("Compartir"));
     ayuda(importar_a_hoy, QStringLiteral("Repetir hoy"));
@@ -63,6 +71,8 @@ void TMain::crearAtajos() {
     atajo(pnlMain, Qt::WindowShortcut, {kHoy}, &TMain::irAHoy);
     atajo(pnlMain, Qt::WindowShortcut, {kBajar}, &TMain::Image1Click);
     atajo(pnlMain, Qt::WindowShortcut, {kSubir}, &TMain::Image2Click);
+    // On the window itself: it switches the rest panel, which disables the sheet's panel.
+    atajo(this, Qt::WindowShortcut, {kDescanso}, &TMain::AlternarDescanso);
     // On the sheet with no editor open; an editor keeps its own Delete, Ctrl+V and Ctrl+Z.
     atajo(Rutina, Qt::WidgetShortcut, {QKeySequence::Delete, Qt::Key_Backspace},
           &TMain::borrarCelda);

@@ -1,5 +1,6 @@
 #include "app/controles.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -116,27 +117,19 @@ void TRectangulo::paintEvent(QPaintEvent*) {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-TImagen::TImagen(QWidget* padre, const QString& recurso, int lado, qreal grados)
-    : TClicable(padre), recurso_(recurso), lado_(lado), grados_(grados) {
-    setCursor(Qt::PointingHandCursor);
-}
-
-QImage TImagen::imagen() const {
+QImage TRendicion::imagen() const {
     return QImage(recurso_ + QLatin1String(".png"));
 }
 
-QString TImagen::ArchivoPara(int pixeles) const {
+QString TRendicion::ArchivoPara(int pixeles) const {
     for (int lado : {lado_, 2 * lado_})
         if (lado >= pixeles) return QStringLiteral("%1-%2.png").arg(recurso_).arg(lado);
     return recurso_ + QLatin1String(".png");
 }
 
-void TImagen::paintEvent(QPaintEvent*) {
-    if (width() <= 0 || height() <= 0) return;
-    const qreal escala = devicePixelRatioF();
-    // The pictures are square; a box that is not is filled along its shorter side.
-    const qreal lado = std::min(width(), height());
+void TRendicion::Dibujar(QPainter& p, QPointF centro, qreal lado, qreal escala, qreal grados) {
     const int pixeles = int(std::lround(lado * escala));
+    if (pixeles <= 0) return;
     if (escalada_.width() != pixeles) {
         QImage imagen(ArchivoPara(pixeles));
         // Only an odd ratio or box size scales: the renditions are drawn as they are.
@@ -146,11 +139,94 @@ void TImagen::paintEvent(QPaintEvent*) {
         escalada_.setDevicePixelRatio(escala);
     }
     if (escalada_.isNull()) return;
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(grados_);
+    p.translate(centro);
+    p.rotate(grados);
     p.drawPixmap(QPointF(-lado / 2, -lado / 2), escalada_);
+    p.restore();
+}
+
+TImagen::TImagen(QWidget* padre, const QString& recurso, int lado, qreal grados)
+    : TClicable(padre), rendicion_(recurso, lado), grados_(grados) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TImagen::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) return;
+    QPainter p(this);
+    // The pictures are square; a box that is not is filled along its shorter side.
+    rendicion_.Dibujar(p, QPointF(width() / 2.0, height() / 2.0), std::min(width(), height()),
+                       devicePixelRatioF(), grados_);
+}
+
+// Space presses a button in every style; Enter too, as on a dialog's buttons.
+static bool pulsarConIntro(QAbstractButton* b, QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || e->modifiers() != 0)
+        return false;
+    b->animateClick();
+    return true;
+}
+
+// A dashed frame inside the box while the button has the keyboard.
+static void marcoDeFoco(QWidget* w, QPainter& p, const QColor& color) {
+    if (!w->hasFocus()) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, 2, Qt::DotLine));
+    p.drawRect(QRectF(w->rect()).adjusted(1, 1, -1, -1));
+    p.restore();
+}
+
+static const QColor kChartreuseFoco(0xFF7FFF00u);
+
+TBotonImagen::TBotonImagen(QWidget* padre, const QString& recurso, int lado,
+                           const QString& recursoApagado)
+    : QAbstractButton(padre), lado_(lado), encendido_(recurso, lado),
+      apagado_(recursoApagado.isEmpty() ? recurso : recursoApagado, lado) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    resize(lado, lado);
+}
+
+void TBotonImagen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    // Pressed, the tile lightens a little, as a button does.
+    p.setBrush(isDown() ? QColor(0x30, 0x30, 0x30) : QColor(Qt::black));
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    TRendicion& r = isCheckable() && !isChecked() ? apagado_ : encendido_;
+    const qreal lado = std::min(width(), height()) * 0.8;
+    r.Dibujar(p, QPointF(width() / 2.0, height() / 2.0), lado, devicePixelRatioF());
+    marcoDeFoco(this, p, kChartreuseFoco);
+}
+
+void TBotonImagen::keyPressEvent(QKeyEvent* e) {
+    if (!pulsarConIntro(this, e)) QAbstractButton::keyPressEvent(e);
+}
+
+TBotonTexto::TBotonTexto(QWidget* padre, const QColor& color)
+    : QAbstractButton(padre), color_(color) {
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+int TBotonTexto::AnchoPara(const QString& texto) const {
+    return fontMetrics().horizontalAdvance(texto) + 12;
+}
+
+void TBotonTexto::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(color_);
+    p.setFont(font());
+    p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    marcoDeFoco(this, p, color_);
+}
+
+void TBotonTexto::keyPressEvent(QKeyEvent* e) {
+    if (!pulsarConIntro(this, e)) QAbstractButton::keyPressEvent(e);
 }
 
 TEtiquetaAjustada::TEtiquetaAjustada(const QString& texto, QWidget* padre, int arriba, int abajo,

@@ -2,6 +2,7 @@
 // clickable pictures.
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
 #include <QImage>
@@ -61,28 +62,77 @@ class TRectangulo : public TClicable {
     QColor relleno_;
 };
 
-// A picture scaled to fit its box with its proportions kept; reports clicks. `recurso` names the
-// stored picture without ".png"; renditions "<recurso>-<lado>.png" and "<recurso>-<2 lado>.png"
-// are drawn as they are at device pixel ratios 1 and 2. Nothing is decoded before the first
-// paint.
-class TImagen : public TClicable {
-    Q_OBJECT
+// A stored picture at the size it is drawn. `recurso` names it without ".png"; renditions
+// "<recurso>-<lado>.png" and "<recurso>-<2 lado>.png" are drawn as they are at device pixel
+// ratios 1 and 2. Nothing is decoded before it is first drawn.
+class TRendicion {
   public:
-    TImagen(QWidget* padre, const QString& recurso, int lado, qreal grados = 0);
+    TRendicion(const QString& recurso, int lado) : recurso_(recurso), lado_(lado) {}
     // The stored picture, the source for other ratios.
     QImage imagen() const;
     // The file drawn for `pixeles` device pixels: the smallest rendition at least that large,
     // else the stored picture.
     QString ArchivoPara(int pixeles) const;
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
+    // Draws the picture centred on `centro`, as large as the square `lado` (widget units),
+    // turned by `grados`.
+    void Dibujar(QPainter& p, QPointF centro, qreal lado, qreal escala, qreal grados = 0);
 
   private:
     QString recurso_;
     int lado_;
     QPixmap escalada_; // the picture at the size it is drawn, made again only on a resize
+};
+
+// A picture scaled to fit its box with its proportions kept; reports clicks.
+class TImagen : public TClicable {
+    Q_OBJECT
+  public:
+    TImagen(QWidget* padre, const QString& recurso, int lado, qreal grados = 0);
+    QImage imagen() const { return rendicion_.imagen(); }
+    QString ArchivoPara(int pixeles) const { return rendicion_.ArchivoPara(pixeles); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    TRendicion rendicion_;
     qreal grados_;
+};
+
+// A button drawn as one of our pictures on a black tile, so it reads on any background; it
+// takes the keyboard by Tab or a click, shows a focus frame, and Space or Enter press it. A
+// checkable one shows `recursoApagado` while unchecked.
+class TBotonImagen : public QAbstractButton {
+    Q_OBJECT
+  public:
+    TBotonImagen(QWidget* padre, const QString& recurso, int lado,
+                 const QString& recursoApagado = QString());
+    QSize sizeHint() const override { return QSize(lado_, lado_); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    int lado_;
+    TRendicion encendido_;
+    TRendicion apagado_;
+};
+
+// A short text that acts as a button: the small rest countdown in the bottom bar.
+class TBotonTexto : public QAbstractButton {
+    Q_OBJECT
+  public:
+    TBotonTexto(QWidget* padre, const QColor& color);
+    // The width the text needs, with room for the focus frame.
+    int AnchoPara(const QString& texto) const;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    QColor color_;
 };
 
 // A line of text drawn whole inside a band of its box: from `arriba` to `abajo` (box rows, `abajo`

@@ -1,4 +1,4 @@
-// Workflows: repeat a past day today, import a routine file, the rest timer and sharing.
+// Workflows: repeat a past day today, import a routine file, and sharing.
 #include "app/main_form.h"
 
 #include "app/adaptadores_hoja.h"
@@ -15,9 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
-
-#include <cmath>
 
 void TMain::importar_a_hoyClick() {
     if (!ConfirmarEditor()) return;
@@ -63,52 +60,6 @@ void TMain::cargarEnRutinaActual(const QString& origen) {
         Interaccion().aviso(
             QStringLiteral("La rutina que había se guardó en %1; Ctrl+Z la recupera")
                 .arg(QDir(carpeta_principal).relativeFilePath(copia)));
-}
-
-void TMain::Image6Click() {
-    if (!ConfirmarEditor()) return;
-    const int fila = Rutina->Row();
-    const int columna = Rutina->Col();
-    if (fila == -1 || columna == -1) return;
-    QString text;
-    RutinaGetValue(columna, fila, text);
-    if (text.isEmpty()) return;
-    if (text.back() != u'S' && text.back() != u's') return;
-    const QString rest = mid(text, 1, int(text.size()) - 1);
-    qint32 n = -1;
-    if (!LeerEntero32(rest, n)) n = -1;
-    if (n >= 36000 || n <= 0) return;
-    pnlTimer->setGeometry(0, 0, width(), height());
-    timerActual = n;
-    lblTimer->setText(QString::number(n));
-    ajustarFuenteTimer();
-    cubrirCon(pnlTimer, cerrartimer);
-    // The end is fixed on a clock that does not jump; late ticks cannot stretch the rest.
-    finCuentaMs_ = Interaccion().relojMs() + qint64(n) * 1000;
-    if (!Timer1->isActive()) Timer1->start();
-}
-
-void TMain::Timer1Timer() {
-    const qint64 quedanMs = finCuentaMs_ - Interaccion().relojMs();
-    timerActual = quedanMs > 0 ? qint32((quedanMs + 999) / 1000) : 0;
-    lblTimer->setText(QString::number(timerActual));
-    ajustarFuenteTimer();
-    if (timerActual <= 0) cerrartimerClick();
-}
-
-void TMain::cerrartimerClick() {
-    Timer1->stop();
-    descubrir(pnlTimer);
-}
-
-void TMain::ajustarFuenteTimer() {
-    // Five digits do not fit at full size: shrink the font rather than clip the count.
-    QFont f = lblTimer->font();
-    f.setPixelSize(100);
-    const int ancho = QFontMetrics(f).horizontalAdvance(lblTimer->text());
-    if (ancho > lblTimer->width() && ancho > 0)
-        f.setPixelSize(std::max(1, int(std::floor(100.0 * lblTimer->width() / ancho))));
-    lblTimer->setFont(f);
 }
 
 void TMain::btnCompartirClick() {

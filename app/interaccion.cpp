@@ -1,5 +1,6 @@
 #include "app/interaccion.h"
 
+#include "app/avisos_escritorio.h"
 #include "general/errores.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ void InteraccionPorDefecto() {
         if (!reloj.isValid()) reloj.start();
         return reloj.elapsed();
     };
+    i.sonarFin = SonarFinConCanberra;
 }
 
 // The suffix a filter entry names ("xlsx" for "Libro de Excel (*.xlsx)").

@@ -26,6 +26,8 @@ struct TInteraccion {
     std::function<QDateTime()> ahora;
     // Milliseconds of a clock that never jumps (for the rest countdown).
     std::function<qint64()> relojMs;
+    // The sound at the end of a rest; called on a worker thread, so it may take its time.
+    std::function<void()> sonarFin;
 };
 
 TInteraccion& Interaccion();

@@ -36,6 +36,35 @@ void TMain::actualizarLineaHistoria() {
 }
 
 void TMain::colocarLineaHistoria() {
+    // The small rest countdown is placed first and never gives way: beside the pictures when
+    // the bar has room, else in the lower row when the swatches are hidden, else in a strip that
+    // the bar grows below the swatches. The history line takes what is left.
+    const int derecha = 416;
+    const int ancho = Botonera->width();
+    int alLadoDesde = derecha;
+    int abajoDesde = 4;
+    bool tira = false;
+    if (!lblDescanso->isHidden()) {
+        // Wide enough for every count of the same number of digits, so it does not jitter.
+        QString muestra = lblDescanso->text();
+        for (QChar& c : muestra)
+            if (c.isDigit()) c = u'0';
+        const int necesita = lblDescanso->AnchoPara(muestra);
+        QRect cuenta;
+        if (ancho - derecha - 4 >= necesita) {
+            cuenta = QRect(derecha, 1, necesita, 49);
+            alLadoDesde = derecha + necesita + 4;
+        } else if (c1->isHidden()) {
+            cuenta = QRect(4, 50, necesita, 47);
+            abajoDesde = 4 + necesita + 4;
+        } else {
+            tira = true;
+            cuenta = QRect(4, kAltoBotonera, necesita, kAltoTira);
+        }
+        lblDescanso->setGeometry(cuenta);
+        lblDescanso->raise();
+    }
+    fijarAltoBarra(tira ? kAltoBotonera + kAltoTira : kAltoBotonera);
     if (!lblHistoria) return;
     // Right of the pictures, or in the lower row when the swatches are hidden and it has more
     // room; shortened with "…" when it does not fit, the whole line then in its tooltip.
@@ -44,15 +73,13 @@ void TMain::colocarLineaHistoria() {
         lblHistoria->hide();
         return;
     }
-    const int derecha = 416;
-    const int ancho = Botonera->width();
     const int necesario = lblHistoria->fontMetrics().horizontalAdvance(lineaHistoria_) + 4;
-    const int alLado = ancho - derecha - 4;
+    const int alLado = ancho - alLadoDesde - 4;
     QRect donde;
     if (alLado >= necesario || (!c1->isHidden() && alLado >= 40))
-        donde = QRect(derecha, 1, alLado, 49);
+        donde = QRect(alLadoDesde, 1, alLado, 49);
     else if (c1->isHidden())
-        donde = QRect(4, 50, ancho - 8, 47);
+        donde = QRect(abajoDesde, 50, ancho - abajoDesde - 4, 47);
     if (donde.isEmpty() || donde.width() < 40) {
         lblHistoria->hide();
         return;

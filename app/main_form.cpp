@@ -181,6 +181,9 @@ void TMain::construirBotonera() {
     }
     btnImportar = imagen(":/img/importar", 240, 1, 50);
     Image6 = imagen(":/img/reloj", 176, 0, 50);
+    lblDescanso = new TBotonTexto(Botonera, kChartreuse);
+    fuente(lblDescanso, 16, true);
+    lblDescanso->hide();
     Botonera->Realinear();
 }
 
@@ -231,6 +234,13 @@ void TMain::construirTimer() {
     fuente(lblTimer, 100, true);
     colorTexto(lblTimer, kChartreuse);
     lblTimer->setAlignment(Qt::AlignCenter);
+    // Not aligned: placed at the panel's foot each time it shows.
+    btnAvisar = new TBotonImagen(pnlTimer, QStringLiteral(":/img/campana"), 50,
+                                 QStringLiteral(":/img/campana_muda"));
+    btnAvisar->setCheckable(true);
+    btnSeguir = new TBotonImagen(pnlTimer, QStringLiteral(":/img/seguir"), 50);
+    setTabOrder(cerrartimer, btnAvisar);
+    setTabOrder(btnAvisar, btnSeguir);
     pnlTimer->Realinear();
 }
 
@@ -251,6 +261,9 @@ void TMain::conectar() {
     clic(btnImportar, &TMain::btnImportarClick);
     clic(btnCompartir, &TMain::btnCompartirClick);
     clic(cerrartimer, &TMain::cerrartimerClick);
+    clic(btnAvisar, &TMain::btnAvisarClick);
+    clic(btnSeguir, &TMain::btnSeguirClick);
+    clic(lblDescanso, &TMain::lblDescansoClick);
     clic(c1, &TMain::c1Click);
     clic(c2, &TMain::c2Click);
     clic(c3, &TMain::c3Click);
@@ -271,7 +284,9 @@ void TMain::conectar() {
     connect(txtUsuarioNuevo, &QLineEdit::returnPressed, this,
             [this] { Protegido([&] { OKClick(); }); });
     txtUsuarioNuevo->installEventFilter(this);
-    cerrartimer->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(cerrartimer), static_cast<QWidget*>(btnAvisar),
+                       static_cast<QWidget*>(btnSeguir)})
+        w->installEventFilter(this);
     Usuario->installEventFilter(this);
     SelecteDate->installEventFilter(this);
     connect(Usuario, &QComboBox::activated, this,
@@ -402,7 +417,7 @@ bool TMain::eventFilter(QObject* objeto, QEvent* e) {
             Protegido([&] { XClick(); });
             return true;
         }
-        if (objeto == cerrartimer) {
+        if (objeto == cerrartimer || objeto == btnAvisar || objeto == btnSeguir) {
             Protegido([&] { cerrartimerClick(); });
             return true;
         }

@@ -25,6 +25,8 @@ class TModeloRutina;
 class TPanel;
 class TSesion;
 class TSinRepetidos;
+class TBotonImagen;
+class TBotonTexto;
 class TRectangulo;
 class TVistaRutina;
 
@@ -34,6 +36,14 @@ inline const QKeySequence kRellenar(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
 inline const QKeySequence kProgreso(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
 inline const QKeySequence kExportar(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
 inline const QKeySequence kImportarHistorial(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
+// The rest countdown: started from the selected cell, or switched between the panel and the
+// small countdown of the bottom bar.
+inline const QKeySequence kDescanso(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
+
+// The bottom bar's height, and the strip it grows for the small rest countdown when it has no
+// room for it beside the pictures.
+inline constexpr int kAltoBotonera = 97;
+inline constexpr int kAltoTira = 24;
 
 class TMain : public QWidget {
     Q_OBJECT
@@ -80,6 +90,11 @@ class TMain : public QWidget {
     TRectangulo* Rectangle3;
     QPushButton* cerrartimer;
     QLabel* lblTimer;
+    // On the rest panel: "Avisar al terminar" (checkable) and "Seguir escribiendo".
+    TBotonImagen* btnAvisar;
+    TBotonImagen* btnSeguir;
+    // The small countdown in the bottom bar, while the rest runs behind the sheet.
+    TBotonTexto* lblDescanso;
     QTimer* Timer1;
 
     // Seconds left in the rest countdown.
@@ -150,6 +165,11 @@ class TMain : public QWidget {
     void Image6Click();
     void Timer1Timer();
     void cerrartimerClick();
+    void btnAvisarClick();
+    void btnSeguirClick();
+    void lblDescansoClick();
+    // Ctrl+Shift+T: the panel or the small countdown while a rest runs; else starts one.
+    void AlternarDescanso();
     void btnCompartirClick();
 
   protected:
@@ -172,6 +192,14 @@ class TMain : public QWidget {
     void cargarEnRutinaActual(const QString& origen);
     void crearSesion();
     void ajustarFuenteTimer();
+    // The rest panel over the window, sized to it, with its controls; the alert choice is read
+    // the first time.
+    void mostrarPanelDescanso();
+    void colocarBotonesDescanso();
+    void ponerTextosDescanso();
+    // The bottom bar's height: a strip below the swatches holds the small countdown when the
+    // bar has no room for it beside the pictures.
+    void fijarAltoBarra(int alto);
     // A panel that covers the window owns the keyboard; the sheet and selectors get none.
     void cubrirCon(QWidget* panel, QWidget* foco);
     void descubrir(QWidget* panel);
@@ -235,6 +263,7 @@ class TMain : public QWidget {
     QStringList ausentesDichos_;   // users gone from the list, each told once
     QStringList rechazadosDichos_; // names of the list that cannot be users, told once
     qint64 finCuentaMs_ = 0;       // when the running countdown ends, on the monotonic clock
+    bool avisarLeido_ = false;     // the alert choice is read when the rest panel first shows
     std::unique_ptr<TSinRepetidos> arranque_; // until the first show: each failure shown once
 };
 
