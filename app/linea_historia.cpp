@@ -55,11 +55,11 @@ void TMain::colocarLineaHistoria() {
             cuenta = QRect(derecha, 1, necesita, 49);
             alLadoDesde = derecha + necesita + 4;
         } else if (c1->isHidden()) {
-            cuenta = QRect(4, 50, necesita, 47);
+            cuenta = QRect(4, 51, necesita, 46);
             abajoDesde = 4 + necesita + 4;
         } else {
             tira = true;
-            cuenta = QRect(4, kAltoBotonera, necesita, kAltoTira);
+            cuenta = QRect(4, kAltoBotonera + 3, necesita, kAltoTira - 3);
         }
         lblDescanso->setGeometry(cuenta);
         lblDescanso->raise();

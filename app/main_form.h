@@ -41,9 +41,9 @@ inline const QKeySequence kImportarHistorial(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
 inline const QKeySequence kDescanso(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
 
 // The bottom bar's height, and the strip it grows for the small rest countdown when it has no
-// room for it beside the pictures.
+// room for it beside the pictures (below the swatches, whose last three rows the bar clips).
 inline constexpr int kAltoBotonera = 97;
-inline constexpr int kAltoTira = 24;
+inline constexpr int kAltoTira = 26;
 
 class TMain : public QWidget {
     Q_OBJECT
