@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     }
     // The window's application first: Qt takes its own options, the rest are ours.
     QApplication app(argc, argv);
+    // The launcher's name: the desktop ties the window to it (and to its icon) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korval.Korval"));
     const TOrdenes ordenes = OrdenesDeVentana(app.arguments());
     if (ordenes.salida >= 0) return ordenes.salida;
     if (!ordenes.carpeta.isEmpty()) FijarCarpetaDatos(ordenes.carpeta);

@@ -371,9 +371,10 @@ void TMain::descubrir(QWidget* panel) {
 }
 
 void TMain::trasPrimerPintado() {
-    // The icon decodes every size it is given; the window shows it once it is set.
+    // The icon decodes every size it is given, and on X11 each becomes part of the window's icon
+    // property at once: only the sizes a window manager draws.
     QIcon icono;
-    for (int lado : {48, 128, 256})
+    for (int lado : {16, 32, 48, 64})
         icono.addFile(QStringLiteral(":/icono/org.korval.Korval-%1.png").arg(lado));
     setWindowIcon(icono);
     instalarEspanol();

@@ -16,6 +16,6 @@ for nombre in "${!lado[@]}"; do
   done
 done
 # The program's icon: scalable source plus the fixed sizes desktops look for.
-for s in 48 128 256; do
+for s in 16 32 48 64 128 256; do
   rsvg-convert -w "$s" -h "$s" icono/org.korval.Korval.svg -o "icono/org.korval.Korval-$s.png"
 done

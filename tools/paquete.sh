@@ -14,6 +14,9 @@ rm -f build/korval_*.deb
 deb=$(ls build/korval_*.deb)
 echo "package: $deb"
 dpkg-deb -f "$deb" Depends
+# Debian's own checker: no error and no warning (an info, such as Spanish words its spelling list
+# takes for English misspellings, may stay).
+lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$deb"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "not root: the package was built and checked, not installed"
@@ -27,7 +30,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq korval >/dev/null' EXIT
 desktop-file-validate /usr/share/applications/org.korval.Korval.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.korval.Korval.metainfo.xml
-for f in /usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/org.korval.Korval.png \
+for f in /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/org.korval.Korval.png \
          /usr/share/icons/hicolor/scalable/apps/org.korval.Korval.svg; do
   test -s "$f" || { echo "missing $f"; exit 1; }
 done

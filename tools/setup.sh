@@ -14,9 +14,10 @@ if [ "${1:-}" = "--tests" ]; then
   # The package check needs dpkg-dev and file (CPack's DEB generator calls both); the test of
   # two computers through a sync tool runs a real Syncthing pair on loopback; the exported
   # workbook is read back by openpyxl, which shares no code with the writer; the rest timer's
-  # notification reaches a service on a private session bus (dbus-run-session).
-  paquetes+=(clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream syncthing
-             python3 python3-openpyxl dbus-daemon)
+  # notification reaches a service on a private session bus (dbus-run-session); lintian checks the
+  # package as Debian checks its own.
+  paquetes+=(clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream lintian
+             syncthing python3 python3-openpyxl dbus-daemon)
 fi
 faltan=()
 for p in "${paquetes[@]}"; do
