@@ -15,8 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
+#include <cmath>
 #include <utility>
 
 void DibujarTinte(QPainter* p, const QRectF& r, qint32 marca) {
@@ -25,6 +27,55 @@ void DibujarTinte(QPainter* p, const QRectF& r, qint32 marca) {
     p->setOpacity(0.5);
     p->fillRect(r, QColor::fromRgba(quint32(marca)));
     p->restore();
+}
+
+double Luminancia(const QColor& c) {
+    auto lineal = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+}
+
+double Contraste(const QColor& a, const QColor& b) {
+    const double la = Luminancia(a), lb = Luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ColorDeTinte(qint32 marca, const QColor& fondo) {
+    const QColor t = QColor::fromRgba(quint32(marca));
+    return QColor((t.red() + fondo.red() + 1) / 2, (t.green() + fondo.green() + 1) / 2,
+                  (t.blue() + fondo.blue() + 1) / 2);
+}
+
+QColor TextoSobre(const QColor& fondo) {
+    return Contraste(fondo, Qt::black) >= Contraste(fondo, Qt::white) ? QColor(Qt::black)
+                                                                      : QColor(Qt::white);
+}
+
+bool MarcaConMarco(qint32 marca, const QColor& fondo) {
+    return marca != 0 && Contraste(ColorDeTinte(marca, fondo), fondo) < 1.5;
+}
+
+void AjustarFuenteCabecera(QHeaderView* cabecera) {
+    QFont f = QApplication::font(cabecera);
+    const QAbstractItemModel* m = cabecera->model();
+    if (!m) return;
+    // The room the style leaves a title inside its section, as it draws it.
+    auto cabe = [&](const QFont& fuente) {
+        const QFontMetrics fm(fuente);
+        for (int j = 0; j < cabecera->count(); ++j) {
+            QStyleOptionHeader o;
+            o.initFrom(cabecera);
+            o.rect = QRect(0, 0, cabecera->sectionSize(j), fm.height() + 8);
+            o.text = m->headerData(j, cabecera->orientation()).toString();
+            const QRect r = cabecera->style()->subElementRect(QStyle::SE_HeaderLabel, &o, cabecera);
+            if (fm.horizontalAdvance(o.text) > r.width()) return false;
+        }
+        return true;
+    };
+    for (int px = QFontInfo(f).pixelSize(); px > 7 && !cabe(f); --px)
+        f.setPixelSize(px - 1);
+    cabecera->setFont(f);
 }
 
 TModeloRutina::TModeloRutina(QObject* padre, int filas, int columnas)
@@ -383,9 +434,32 @@ bool TDelegadoRutina::eventFilter(QObject* objeto, QEvent* ev) {
 
 void TDelegadoRutina::paint(QPainter* p, const QStyleOptionViewItem& o,
                             const QModelIndex& i) const {
-    QStyledItemDelegate::paint(p, o, i);
     const TMarcas& C = modelo_->Rutina().C;
-    if (i.row() >= 0 && i.row() < C.size()) DibujarTinte(p, QRectF(o.rect), C[i.row()]);
+    const qint32 marca = i.row() >= 0 && i.row() < C.size() ? C[i.row()] : 0;
+    if (marca == 0) {
+        QStyledItemDelegate::paint(p, o, i);
+        return;
+    }
+    // The tint first, the text over it in the colour that reads on the tint: black under a
+    // half-transparent tint cannot reach 4.5:1 on the light marks, nor in a dark palette.
+    const QColor fondo = o.palette.color(QPalette::Base);
+    DibujarTinte(p, QRectF(o.rect), marca);
+    QStyleOptionViewItem opcion(o);
+    opcion.palette.setColor(QPalette::Text, TextoSobre(ColorDeTinte(marca, fondo)));
+    QStyledItemDelegate::paint(p, opcion, i);
+    if (MarcaConMarco(marca, fondo)) {
+        // A frame along the row: its top and bottom, and its two ends.
+        p->save();
+        QColor linea = o.palette.color(QPalette::Text);
+        linea.setAlpha(150);
+        p->setPen(QPen(linea, 1));
+        const QRect r = o.rect;
+        p->drawLine(r.topLeft(), r.topRight());
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        if (i.column() == 0) p->drawLine(r.topLeft(), r.bottomLeft());
+        if (i.column() == modelo_->columnCount() - 1) p->drawLine(r.topRight(), r.bottomRight());
+        p->restore();
+    }
 }
 
 int TEstiloSinMargen::pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const {
@@ -395,6 +469,12 @@ int TEstiloSinMargen::pixelMetric(PixelMetric m, const QStyleOption* o, const QW
 }
 
 TVistaRutina::TVistaRutina(QWidget* padre) : QTableView(padre) {}
+
+void TVistaRutina::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    // The desktop's font changed: the titles are fitted again.
+    if (e->type() == QEvent::FontChange && model()) AjustarFuenteCabecera(horizontalHeader());
+}
 
 int TVistaRutina::Row() const {
     return currentIndex().isValid() ? currentIndex().row() : -1;

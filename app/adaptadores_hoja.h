@@ -3,6 +3,8 @@
 // one. An edit belongs to the routine its editor was opened on, whatever the sheet shows later.
 #pragma once
 
+class QHeaderView;
+
 #include "storage/sesion.h"
 
 #include <QAbstractTableModel>
@@ -200,6 +202,7 @@ class TVistaRutina : public QTableView {
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
     QBasicTimer demora_;
@@ -208,3 +211,18 @@ class TVistaRutina : public QTableView {
 
 // The half-transparent colour of a marked row over a cell; nothing for mark 0.
 void DibujarTinte(QPainter* p, const QRectF& r, qint32 marca);
+
+// Contrast as readers of text measure it: the relative luminance of an opaque colour, and the
+// ratio of two (1 to 21).
+double Luminancia(const QColor& c);
+double Contraste(const QColor& a, const QColor& b);
+// What a mark's half-transparent tint makes of `fondo`.
+QColor ColorDeTinte(qint32 marca, const QColor& fondo);
+// Black or white, whichever reads better on `fondo`: at least 4.5:1 on any colour.
+QColor TextoSobre(const QColor& fondo);
+// A mark whose tint is hard to tell from the background (white on a light sheet) gets a frame.
+bool MarcaConMarco(qint32 marca, const QColor& fondo);
+
+// The header's font: the desktop's, made smaller only where a column's title would not fit its
+// width, so that "Series" and "Repes" stay whole with a large desktop font.
+void AjustarFuenteCabecera(QHeaderView* cabecera);

@@ -30,7 +30,8 @@ void TMain::btnImportarClick() {
 #ifdef Q_OS_WIN
     const QString carpeta = QStringLiteral("C:\\");
 #else
-    const QString carpeta = QDir::homePath();
+    // Routines and the copies in "respaldos" live in the data folder.
+    const QString carpeta = carpeta_principal;
 #endif
     const QString file = Interaccion().elegirArchivo(
         carpeta, QStringLiteral("KORVAL files (*.kvr)"), QStringLiteral("*.kvr"));

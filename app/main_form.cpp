@@ -32,7 +32,6 @@
 
 static const QColor kNegro(0xFF000000u);
 static const QColor kBlanco(0xFFFFFFFFu);
-static const QColor kGrisTenue(0xFF696969u);
 static const QColor kChartreuse(0xFF7FFF00u);
 
 static void fuente(QWidget* w, int pixeles, bool negrita) {
@@ -133,6 +132,7 @@ void TMain::construirVentana() {
     const int anchos[] = {177, 39, 39, 50, 50, 50, 50, 50, 50, 50, 50};
     for (int j = 0; j < 11; ++j)
         cabecera->resizeSection(j, anchos[j]);
+    AjustarFuenteCabecera(cabecera);
 
     construirBarraSuperior();
     // The strip is 24 units, and the sheet's header covers its last row: the line is drawn in
@@ -206,7 +206,6 @@ void TMain::construirBarraSuperior() {
         f.setStretch(QFont::Condensed);
         SelecteDate->setFont(f);
     }
-    colorTexto(SelecteDate, kGrisTenue);
     SelecteDate->setCalendarPopup(true);
     // The short format of the system, with the year always in four digits.
     QString formato = QLocale().dateFormat(QLocale::ShortFormat);
@@ -404,8 +403,19 @@ void TMain::trasPrimerPintado() {
     armarVigia();
 }
 
+// A press that may open the date picker's calendar: a click, or F4 and Alt+Down as in every
+// combo box.
+static bool abreCalendario(QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) return true;
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_F4 || ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) &&
+                                      (k->modifiers() & Qt::AltModifier));
+}
+
 bool TMain::eventFilter(QObject* objeto, QEvent* e) {
     if (ruedaSinFoco(objeto, e)) return true;
+    if (objeto == SelecteDate && abreCalendario(e)) Protegido([&] { antesDelCalendario(); });
     if (objeto == pnlMain && e->type() == QEvent::Paint) {
         // Watching the files waits for the first paint: nothing of it is needed to show the
         // window. The panel covers the whole window, so its paint is the window's.

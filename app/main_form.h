@@ -205,6 +205,9 @@ class TMain : public QWidget {
     void descubrir(QWidget* panel);
     void alCambiarUsuario();
     void alCambiarDia(const QDate& dia);
+    // The date picker's calendar shows in bold the days the user shown has a routine.
+    void antesDelCalendario();
+    void marcarDiasConRutina(int anio, int mes);
     // Work that the first paint does not need waits for it.
     void trasPrimerPintado();
     // Tooltips, shortcuts, Qt's Spanish texts; the handlers of the keys on the sheet.

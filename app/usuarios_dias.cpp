@@ -9,12 +9,14 @@
 #include "storage/lista_usuarios.h"
 #include "storage/sesion.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTextCharFormat>
 
 QString TMain::ArchivoActual() {
     const QDate dia = SelecteDate->date();
@@ -128,4 +130,32 @@ void TMain::Image3Click() {
 void TMain::Image4Click() {
     if (!ConfirmarEditor()) return;
     fijarDia(SelecteDate->date().addDays(1));
+}
+
+void TMain::marcarDiasConRutina(int anio, int mes) {
+    QCalendarWidget* calendario = SelecteDate->calendarWidget();
+    if (!calendario) return;
+    // Every day the month's page shows, the neighbours' days at its edges too: one stat each.
+    calendario->setDateTextFormat(QDate(), QTextCharFormat());
+    const QString usuario = sesion_->Rutina().usuario;
+    if (usuario.isEmpty()) return;
+    QTextCharFormat negrita;
+    negrita.setFontWeight(QFont::Bold);
+    const QDate primero(anio, mes, 1);
+    for (QDate d = primero.addDays(-7); d <= primero.addDays(43); d = d.addDays(1))
+        if (estaArchivo(CombinePath(carpeta_principal, TSesion::NombreDeArchivo(usuario, d))))
+            calendario->setDateTextFormat(d, negrita);
+}
+
+void TMain::antesDelCalendario() {
+    // The calendar is made when it first opens, never before the first paint; its days are
+    // looked at again at each opening, when routines may have come or gone.
+    QCalendarWidget* calendario = SelecteDate->calendarWidget();
+    if (!calendario) return;
+    if (!calendario->property("korvalMarcas").toBool()) {
+        calendario->setProperty("korvalMarcas", true);
+        connect(calendario, &QCalendarWidget::currentPageChanged, this,
+                [this](int anio, int mes) { Protegido([&] { marcarDiasConRutina(anio, mes); }); });
+    }
+    marcarDiasConRutina(SelecteDate->date().year(), SelecteDate->date().month());
 }

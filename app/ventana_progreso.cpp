@@ -16,11 +16,18 @@
 #include <algorithm>
 #include <cmath>
 
-// The series' colours: kept apart by lightness too, for readers who do not tell hues apart.
-static const QColor kColorMaximo(31, 90, 166);
-static const QColor kColorUnoRM(214, 110, 30);
-static const QColor kColorVolumen(140, 160, 185, 120);
-static const QColor kColorRecord(232, 176, 0);
+// The series' colours: kept apart by lightness too, for readers who do not tell hues apart, and
+// lighter on a dark palette, where the light palette's blue would be dark on dark.
+struct TColoresSerie {
+    QColor maximo, unoRM, volumen, record;
+};
+static TColoresSerie coloresPara(const QPalette& paleta) {
+    if (paleta.color(QPalette::Base).lightnessF() >= 0.5)
+        return {QColor(31, 90, 166), QColor(214, 110, 30), QColor(140, 160, 185, 120),
+                QColor(232, 176, 0)};
+    return {QColor(120, 180, 255), QColor(255, 165, 90), QColor(150, 170, 200, 110),
+            QColor(255, 205, 40)};
+}
 
 QList<double> MarcasEje(double minimo, double maximo, int cuantas) {
     cuantas = std::max(cuantas, 2);
@@ -148,7 +155,9 @@ QRectF TGraficoProgreso::area() const {
     const QFontMetrics fm = fontMetrics();
     const double izquierda = fm.horizontalAdvance(QStringLiteral("00000")) + 12;
     const double derecha = fm.horizontalAdvance(QStringLiteral("000000")) + 12;
-    const double arriba = fm.height() * 2 + 10;
+    int lineas = 1;
+    Leyenda(&lineas);
+    const double arriba = fm.height() * (lineas + 1) + 10;
     const double abajo = fm.height() + 12;
     area_ = QRectF(izquierda, arriba, std::max(1.0, width() - izquierda - derecha),
                    std::max(1.0, height() - arriba - abajo));
@@ -195,6 +204,7 @@ void TGraficoProgreso::paintEvent(QPaintEvent*) {
     const QColor tinta = palette().text().color();
     QColor rejilla = tinta;
     rejilla.setAlpha(40);
+    const TColoresSerie colores = coloresPara(palette());
 
     double pesoMin = 1e300, pesoMax = -1, barraMin = 0, barraMax = 0;
     bool barras = false;
@@ -280,7 +290,7 @@ void TGraficoProgreso::paintEvent(QPaintEvent*) {
             if (const double b = Barra(d); !std::isnan(b)) {
                 const double xd = x(d.dia), y = yVolumen(b);
                 p.fillRect(QRectF(xd - ancho / 2, std::min(y, cero), ancho, std::abs(cero - y)),
-                           kColorVolumen);
+                           colores.volumen);
             }
     }
 
@@ -311,11 +321,11 @@ void TGraficoProgreso::paintEvent(QPaintEvent*) {
                 p.drawEllipse(QPointF(x(d.dia), yPeso((this->*campo)(d))), 3, 3);
     };
     if (!marcasPeso_.isEmpty()) {
-        serie(&TGraficoProgreso::Estimado, kColorUnoRM, Qt::DashLine);
-        serie(&TGraficoProgreso::Linea, kColorMaximo, Qt::SolidLine);
+        serie(&TGraficoProgreso::Estimado, colores.unoRM, Qt::DashLine);
+        serie(&TGraficoProgreso::Linea, colores.maximo, Qt::SolidLine);
         // A new heaviest weight: a triangle above its point.
-        p.setPen(QPen(kColorRecord.darker(160), 1));
-        p.setBrush(kColorRecord);
+        p.setPen(QPen(colores.record.darker(160), 1));
+        p.setBrush(colores.record);
         for (const TDiaProgreso& d : datos_)
             if (d.record) {
                 const QPointF q(x(d.dia), yPeso(Linea(d)) - 9);
@@ -328,35 +338,63 @@ void TGraficoProgreso::paintEvent(QPaintEvent*) {
     if (resaltado_ >= 0) dibujarCaja(p);
 }
 
+QList<TGraficoProgreso::TEntradaLeyenda> TGraficoProgreso::Leyenda(int* lineas) const {
+    const QFontMetrics fm = fontMetrics();
+    const bool corporal = medida_ == TMedida::Corporal;
+    QList<TEntradaLeyenda> r;
+    r.append({0, corporal ? QStringLiteral("Más repeticiones") : QStringLiteral("Peso máximo")});
+    if (!corporal) r.append({1, QStringLiteral("1RM estimado")});
+    r.append({2, corporal ? QStringLiteral("Carga añadida") : QStringLiteral("Volumen")});
+    r.append({3, QStringLiteral("Nuevo máximo")});
+    // Left to right from the window's edge; an entry that would cross the right edge starts a
+    // new line, so no title is ever cut.
+    const double inicio = 6;
+    double xl = inicio;
+    int linea = 0;
+    for (TEntradaLeyenda& e : r) {
+        const double ancho = 22 + fm.horizontalAdvance(e.texto);
+        if (xl > inicio && xl + ancho > width() - 4) {
+            xl = inicio;
+            ++linea;
+        }
+        e.donde = QPointF(xl, 4 + fm.height() * (linea + 0.5));
+        xl += ancho + 16;
+    }
+    if (lineas) *lineas = linea + 1;
+    return r;
+}
+
+QColor TGraficoProgreso::ColorLinea() const {
+    return coloresPara(palette()).maximo;
+}
+
 void TGraficoProgreso::dibujarLeyenda(QPainter& p) const {
     const QFontMetrics fm = fontMetrics();
-    double xl = area().left();
-    const double y = 4 + fm.height() / 2.0;
-    auto texto = [&](const QString& t) {
+    const TColoresSerie colores = coloresPara(palette());
+    for (const TEntradaLeyenda& e : Leyenda()) {
+        const double xl = e.donde.x(), y = e.donde.y();
+        switch (e.simbolo) {
+        case 0:
+            p.setPen(QPen(colores.maximo, 2));
+            p.drawLine(QPointF(xl, y), QPointF(xl + 18, y));
+            break;
+        case 1:
+            p.setPen(QPen(colores.unoRM, 2, Qt::DashLine));
+            p.drawLine(QPointF(xl, y), QPointF(xl + 18, y));
+            break;
+        case 2:
+            p.fillRect(QRectF(xl + 4, y - 6, 10, 12), colores.volumen);
+            break;
+        default: {
+            p.setPen(QPen(colores.record.darker(160), 1));
+            p.setBrush(colores.record);
+            const QPointF q(xl + 8, y);
+            p.drawPolygon(QPolygonF({q + QPointF(-5, -4), q + QPointF(5, -4), q + QPointF(0, 4)}));
+        }
+        }
         p.setPen(palette().text().color());
-        p.drawText(QPointF(xl, y + fm.ascent() / 2.0 - 1), t);
-        xl += fm.horizontalAdvance(t) + 16;
-    };
-    const bool corporal = medida_ == TMedida::Corporal;
-    p.setPen(QPen(kColorMaximo, 2));
-    p.drawLine(QPointF(xl, y), QPointF(xl + 18, y));
-    xl += 22;
-    texto(corporal ? QStringLiteral("Más repeticiones") : QStringLiteral("Peso máximo"));
-    if (!corporal) {
-        p.setPen(QPen(kColorUnoRM, 2, Qt::DashLine));
-        p.drawLine(QPointF(xl, y), QPointF(xl + 18, y));
-        xl += 22;
-        texto(QStringLiteral("1RM estimado"));
+        p.drawText(QPointF(xl + 22, y + fm.ascent() / 2.0 - 1), e.texto);
     }
-    p.fillRect(QRectF(xl + 4, y - 6, 10, 12), kColorVolumen);
-    xl += 22;
-    texto(corporal ? QStringLiteral("Carga añadida") : QStringLiteral("Volumen"));
-    p.setPen(QPen(kColorRecord.darker(160), 1));
-    p.setBrush(kColorRecord);
-    const QPointF q(xl + 8, y);
-    p.drawPolygon(QPolygonF({q + QPointF(-5, -4), q + QPointF(5, -4), q + QPointF(0, 4)}));
-    xl += 22;
-    texto(QStringLiteral("Nuevo máximo"));
 }
 
 void TGraficoProgreso::dibujarCaja(QPainter& p) const {

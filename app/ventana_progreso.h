@@ -43,6 +43,16 @@ class TGraficoProgreso : public QWidget {
     void Resaltar(int indice);
     // Where day `indice` is drawn across the widget.
     double XDe(int indice) const;
+    // An entry of the legend: its symbol (0 the solid line, 1 the dashed one, 2 the bars, 3 a new
+    // record), its title and where it starts; `lineas` tells how many lines they take.
+    struct TEntradaLeyenda {
+        int simbolo;
+        QString texto;
+        QPointF donde = {};
+    };
+    QList<TEntradaLeyenda> Leyenda(int* lineas = nullptr) const;
+    // The colour of the solid line in the palette shown.
+    QColor ColorLinea() const;
     QSize sizeHint() const override { return {560, 360}; }
     QSize minimumSizeHint() const override { return {260, 180}; }
 

@@ -117,12 +117,13 @@ void TestFlujos::importarDeOtroUsuarioYCarpeta() {
     TMain& w = e.abrir();
     e.archivoElegido = e.ruta("20221215Luis.kvr");
     QTest::mouseClick(w.btnImportar, Qt::LeftButton);
-    QCOMPARE(e.dialogos, QStringList{QDir::homePath() + "|KORVAL files (*.kvr)|*.kvr"});
+    // It opens in the data folder, where the routines and "respaldos" are.
+    QCOMPARE(e.dialogos, QStringList{e.datos + "|KORVAL files (*.kvr)|*.kvr"});
     // The real dialog, set up with those answers but never shown, offers that one entry.
     QFileDialog dialogo;
-    PrepararDialogoAbrir(dialogo, QDir::homePath(), "KORVAL files (*.kvr)", "*.kvr");
+    PrepararDialogoAbrir(dialogo, e.datos, "KORVAL files (*.kvr)", "*.kvr");
     QCOMPARE(dialogo.nameFilters(), QStringList{"KORVAL files (*.kvr)"});
-    QCOMPARE(QDir(dialogo.directory()).absolutePath(), QDir(QDir::homePath()).absolutePath());
+    QCOMPARE(QDir(dialogo.directory()).absolutePath(), QDir(e.datos).absolutePath());
     QCOMPARE(dialogo.fileMode(), QFileDialog::ExistingFile);
     QCOMPARE(e.leer("20230102Ana.kvr"), deLuis);
     QCOMPARE(e.leer("20221215Luis.kvr"), deLuis);
