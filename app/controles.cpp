@@ -99,22 +99,29 @@ void TPanel::resizeEvent(QResizeEvent* e) {
     AlinearHijos(this, tamDiseno_);
 }
 
-TClicable::TClicable(QWidget* padre) : QWidget(padre) {
-    setFocusPolicy(Qt::NoFocus);
+TBotonBarra::TBotonBarra(QWidget* padre) : QAbstractButton(padre) {
+    // Tab only: a click leaves the keyboard where it was (in the sheet, with its keys).
+    setFocusPolicy(Qt::TabFocus);
 }
 
-void TClicable::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+TFondo::TFondo(QWidget* padre, const QColor& relleno) : QWidget(padre), relleno_(relleno) {}
+
+void TFondo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(relleno_);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 TRectangulo::TRectangulo(QWidget* padre, const QColor& relleno)
-    : TClicable(padre), relleno_(relleno) {}
+    : TBotonBarra(padre), relleno_(relleno) {}
 
 void TRectangulo::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(relleno_);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    dibujarFoco(p, relleno_);
 }
 
 QImage TRendicion::imagen() const {
@@ -148,7 +155,7 @@ void TRendicion::Dibujar(QPainter& p, QPointF centro, qreal lado, qreal escala, 
 }
 
 TImagen::TImagen(QWidget* padre, const QString& recurso, int lado, qreal grados)
-    : TClicable(padre), rendicion_(recurso, lado), grados_(grados) {
+    : TBotonBarra(padre), rendicion_(recurso, lado), grados_(grados) {
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -158,6 +165,8 @@ void TImagen::paintEvent(QPaintEvent*) {
     // The pictures are square; a box that is not is filled along its shorter side.
     rendicion_.Dibujar(p, QPointF(width() / 2.0, height() / 2.0), std::min(width(), height()),
                        devicePixelRatioF(), grados_);
+    // The pictures are drawn on the bars' black.
+    dibujarFoco(p, Qt::black);
 }
 
 // Space presses a button in every style; Enter too, as on a dialog's buttons.
@@ -169,7 +178,7 @@ static bool pulsarConIntro(QAbstractButton* b, QKeyEvent* e) {
 }
 
 // A dashed frame inside the box while the button has the keyboard.
-static void marcoDeFoco(QWidget* w, QPainter& p, const QColor& color) {
+static void marcoDeFoco(const QWidget* w, QPainter& p, const QColor& color) {
     if (!w->hasFocus()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -180,6 +189,17 @@ static void marcoDeFoco(QWidget* w, QPainter& p, const QColor& color) {
 }
 
 static const QColor kChartreuseFoco(0xFF7FFF00u);
+
+void TBotonBarra::keyPressEvent(QKeyEvent* e) {
+    if (!pulsarConIntro(this, e)) QAbstractButton::keyPressEvent(e);
+}
+
+void TBotonBarra::dibujarFoco(QPainter& p, const QColor& fondo) const {
+    // Chartreuse on the black bars, black or white on a swatch, whichever reads.
+    QColor color = kChartreuseFoco;
+    if (fondo != QColor(Qt::black)) color = fondo.lightnessF() > 0.5 ? Qt::black : Qt::white;
+    marcoDeFoco(this, p, color);
+}
 
 TBotonImagen::TBotonImagen(QWidget* padre, const QString& recurso, int lado,
                            const QString& recursoApagado)

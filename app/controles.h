@@ -35,21 +35,35 @@ class TPanel : public QFrame {
     QSizeF tamDiseno_;
 };
 
-// A widget that never takes the focus and reports a left click released over it.
-class TClicable : public QWidget {
+// A button of the window's bars (a picture or a swatch): a click presses it without taking the
+// keyboard from the sheet; Tab reaches it, a frame shows it has the keyboard, and Space or Enter
+// press it. A screen reader sees a push button with its name.
+class TBotonBarra : public QAbstractButton {
     Q_OBJECT
   public:
-    explicit TClicable(QWidget* padre);
-
-  signals:
-    void clicked();
+    explicit TBotonBarra(QWidget* padre);
 
   protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // The focus frame, in a colour that reads on what the button draws.
+    void dibujarFoco(QPainter& p, const QColor& fondo) const;
 };
 
-// A filled rectangle with a one-unit black outline; reports clicks.
-class TRectangulo : public TClicable {
+// A plain filled rectangle with a one-unit black outline: the bars' backgrounds.
+class TFondo : public QWidget {
+    Q_OBJECT
+  public:
+    TFondo(QWidget* padre, const QColor& relleno);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QColor relleno_;
+};
+
+// A colour swatch: a filled rectangle with a one-unit black outline that is a button.
+class TRectangulo : public TBotonBarra {
     Q_OBJECT
   public:
     TRectangulo(QWidget* padre, const QColor& relleno);
@@ -83,8 +97,8 @@ class TRendicion {
     QPixmap escalada_; // the picture at the size it is drawn, made again only on a resize
 };
 
-// A picture scaled to fit its box with its proportions kept; reports clicks.
-class TImagen : public TClicable {
+// A picture scaled to fit its box with its proportions kept: a button of a bar.
+class TImagen : public TBotonBarra {
     Q_OBJECT
   public:
     TImagen(QWidget* padre, const QString& recurso, int lado, qreal grados = 0);

@@ -145,8 +145,14 @@ void TMain::construirVentana() {
 
     construirTimer();
 
-    setTabOrder(Rutina, Usuario);
-    setTabOrder(Usuario, SelecteDate);
+    // Reading order: the top bar, the sheet, the bottom bar's pictures, its swatches.
+    QList<QWidget*> orden{Usuario,      Image3,         SelecteDate, Image4, Rutina,
+                          Image1,       importar_a_hoy, Image5,      Image6, btnImportar,
+                          btnCompartir, Image2,         lblDescanso};
+    for (TRectangulo* c : {c1, c2, c3, c4, c5, c6, c7, c8})
+        orden << c;
+    for (int k = 1; k < orden.size(); ++k)
+        setTabOrder(orden[k - 1], orden[k]);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -156,8 +162,7 @@ void TMain::construirVentana() {
 void TMain::construirBotonera() {
     Botonera =
         alineado(new TPanel(pnlMain, {0, 616, 425, 97}), TAlineacion::Bottom, {0, 616, 425, 97});
-    Rectangle1 =
-        alineado(new TRectangulo(Botonera, kNegro), TAlineacion::Scale, {0, -32, 425, 160});
+    Rectangle1 = alineado(new TFondo(Botonera, kNegro), TAlineacion::Scale, {0, -32, 425, 160});
     auto imagen = [this](const char* recurso, qreal x, qreal y, int lado, qreal grados = 0) {
         auto* i = new TImagen(Botonera, QString::fromLatin1(recurso), lado, grados);
         Colocar(i, {x, y, qreal(lado), qreal(lado)});
@@ -190,7 +195,7 @@ void TMain::construirBotonera() {
 void TMain::construirBarraSuperior() {
     pnlBotoneraDeArriba =
         alineado(new TPanel(pnlMain, {0, 0, 425, 41}), TAlineacion::Top, {0, 0, 425, 41});
-    Rectangle2 = alineado(new TRectangulo(pnlBotoneraDeArriba, kNegro), TAlineacion::Scale,
+    Rectangle2 = alineado(new TFondo(pnlBotoneraDeArriba, kNegro), TAlineacion::Scale,
                           {0, -7.53, 425, 48.53});
     Image3 = alineado(new TImagen(pnlBotoneraDeArriba, QStringLiteral(":/img/izq"), 34),
                       TAlineacion::Left, {0, 0, 34, 41});
@@ -225,7 +230,7 @@ void TMain::construirBarraSuperior() {
 void TMain::construirTimer() {
     pnlTimer = new TPanel(this, {624, 264, 257, 329});
     pnlTimer->setObjectName(QStringLiteral("panelstyle"));
-    Rectangle3 = alineado(new TRectangulo(pnlTimer, kNegro), TAlineacion::Fit, {0, 0, 257, 257});
+    Rectangle3 = alineado(new TFondo(pnlTimer, kNegro), TAlineacion::Fit, {0, 0, 257, 257});
     cerrartimer =
         alineado(new QPushButton(QStringLiteral("X"), pnlTimer), TAlineacion::Top, {0, 0, 257, 22});
     lblTimer = alineado(new QLabel(QStringLiteral("000"), pnlTimer), TAlineacion::Center,
@@ -505,6 +510,8 @@ void TMain::showEvent(QShowEvent* e) {
     mostrado_ = true;
     AjusteComponentes();
     Protegido([&] { FormShow(); });
+    // The window opens with the keyboard in the sheet, not on the first control of the order.
+    if (NuevoUsuario->isHidden()) Rutina->setFocus();
     arranque_.reset();
 }
 

@@ -28,6 +28,7 @@ class TSinRepetidos;
 class TBotonImagen;
 class TBotonTexto;
 class TRectangulo;
+class TFondo;
 class TVistaRutina;
 
 // The shortcut that fills a row from the last time, named in the exercise cell's tooltip.
@@ -61,7 +62,7 @@ class TMain : public QWidget {
     QLabel* Nuevo_Usuario;
     TPanel* pnlMain;
     TPanel* Botonera;
-    TRectangulo* Rectangle1;
+    TFondo* Rectangle1;
     TImagen* Image1;
     TImagen* btnCompartir;
     TImagen* Image2;
@@ -80,14 +81,14 @@ class TMain : public QWidget {
     TImagen* Image6;
     TVistaRutina* Rutina;
     TPanel* pnlBotoneraDeArriba;
-    TRectangulo* Rectangle2;
+    TFondo* Rectangle2;
     TImagen* Image3;
     QComboBox* Usuario;
     QDateEdit* SelecteDate;
     TImagen* Image4;
     QLabel* lblTitulo;
     TPanel* pnlTimer;
-    TRectangulo* Rectangle3;
+    TFondo* Rectangle3;
     QPushButton* cerrartimer;
     QLabel* lblTimer;
     // On the rest panel: "Avisar al terminar" (checkable) and "Seguir escribiendo".

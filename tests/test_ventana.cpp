@@ -107,11 +107,11 @@ void TestVentana::widgetsDelDiseno() {
     QCOMPARE(w.X->text(), QStringLiteral("X"));
     QCOMPARE(w.OK->text(), QStringLiteral("OK"));
     QCOMPARE(w.cerrartimer->text(), QStringLiteral("X"));
-    // Pictures exist and never take the focus.
+    // Pictures exist and take the keyboard by Tab only: a click leaves it in the sheet.
     for (TImagen* i : {w.Image1, w.Image2, w.Image3, w.Image4, w.Image5, w.Image6, w.btnImportar,
                        w.btnCompartir, w.importar_a_hoy}) {
         QVERIFY(!i->imagen().isNull());
-        QCOMPARE(i->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(i->focusPolicy(), Qt::TabFocus);
     }
     QCOMPARE(w.Image6->imagen().size(), QSize(180, 180));
     QCOMPARE(w.Image1->imagen().size(), QSize(512, 512));
