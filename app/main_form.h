@@ -9,6 +9,7 @@
 
 #include <QKeySequence>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -45,6 +46,28 @@ inline const QKeySequence kDescanso(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
 // room for it beside the pictures (below the swatches, whose last three rows the bar clips).
 inline constexpr int kAltoBotonera = 97;
 inline constexpr int kAltoTira = 26;
+
+class TMain;
+class TVentanaTeclas;
+
+// Where a key acts: on the window but not under a panel; on the sheet with no editor open; on
+// the sheet and in its editor; on the window always (the rest timer's, which switches its panel).
+enum class TAmbito { Ventana, Hoja, HojaYEditor, Siempre };
+
+// A key of the window: its sequences, what it does (as the keys window says it), where it acts,
+// its handler (none for a key the sheet or its editor handle themselves) and the control it
+// stands for, whose tooltip names it.
+struct TTecla {
+    QList<QKeySequence> teclas;
+    QString que;
+    TAmbito ambito;
+    void (TMain::*manejador)() = nullptr;
+    std::function<QWidget*(TMain&)> control = {};
+};
+// Every key of the window, once, in the order the keys window lists them.
+const QList<TTecla>& TablaDeTeclas();
+// A key's sequences as the desktop writes them ("Ctrl+Q, Ctrl+W").
+QString TextoDeTeclas(const TTecla& t);
 
 class TMain : public QWidget {
     Q_OBJECT
@@ -171,6 +194,29 @@ class TMain : public QWidget {
     void lblDescansoClick();
     // Ctrl+Shift+T: the panel or the small countdown while a rest runs; else starts one.
     void AlternarDescanso();
+
+    // Keys of the window beyond the pictures'.
+    void repetirHoyConTecla();
+    void irAUsuario();
+    void irAFecha();
+    void nuevoUsuarioConTecla();
+    void cerrarConTecla();
+    // Ctrl+Tab and Ctrl+Shift+Tab: out of the sheet (whose Tab moves between cells) to the
+    // next or previous control.
+    void controlSiguiente();
+    void controlAnterior();
+    // F1: the window that lists the keys.
+    void mostrarTeclas();
+    TVentanaTeclas* VentanaTeclas() const;
+    void irAHoy();
+    void borrarCelda();
+    void pegar();
+    void deshacer();
+    void rehacer();
+    void rellenarFila();
+    void abrirProgreso();
+    void exportarHistorial();
+    void importarHistorial();
     void btnCompartirClick();
 
   protected:
@@ -215,11 +261,7 @@ class TMain : public QWidget {
     void ponerAyudas();
     void crearAtajos();
     void instalarEspanol();
-    void irAHoy();
-    void borrarCelda();
-    void pegar();
-    void deshacer();
-    void rehacer();
+    void saltarControl(bool adelante);
     void alElegirUsuario(int indice);
     bool ruedaSinFoco(QObject* objeto, QEvent* e) const;
     // The history of the user shown (the session's), in the line of the bottom bar and the
@@ -227,20 +269,13 @@ class TMain : public QWidget {
     void actualizarLineaHistoria();
     void colocarLineaHistoria();
     QString lineaDeFila(int fila) const;
-    // Ctrl+Shift+L: the last time's sets, reps and weights into a row that has only its exercise.
-    void rellenarFila();
     // Files of the history it could not read: each named once in a notice, except the routine
     // on the sheet, already reported when it was loaded.
     void avisarFallidos(const QStringList& fallidos);
     // The sheet's context menu: the progress of the row's exercise, the export, the import.
     void alMenuHoja(const QPoint& pos);
-    void abrirProgreso();
     // The open progress windows of a user follow that user's history.
     void actualizarProgresos(const QString& usuario);
-    void exportarHistorial();
-    // Another logger's history (or KORVAL's own CSV) into the routines of the user shown, after
-    // a preview.
-    void importarHistorial();
     // Files changed by other programs: the session follows the routine shown; the selector
     // follows the user list.
     void armarVigia();
@@ -267,7 +302,9 @@ class TMain : public QWidget {
     QStringList ausentesDichos_;   // users gone from the list, each told once
     QStringList rechazadosDichos_; // names of the list that cannot be users, told once
     qint64 finCuentaMs_ = 0;       // when the running countdown ends, on the monotonic clock
-    bool avisarLeido_ = false;     // the alert choice is read when the rest panel first shows
+    bool avisarLeido_ = false;
+    QPointer<TVentanaTeclas>
+        ventanaTeclas_; // the alert choice is read when the rest panel first shows
     std::unique_ptr<TSinRepetidos> arranque_; // until the first show: each failure shown once
 };
 

@@ -15,9 +15,10 @@ if [ "${1:-}" = "--tests" ]; then
   # two computers through a sync tool runs a real Syncthing pair on loopback; the exported
   # workbook is read back by openpyxl, which shares no code with the writer; the rest timer's
   # notification reaches a service on a private session bus (dbus-run-session); lintian checks the
-  # package as Debian checks its own.
+  # package as Debian checks its own; the keys are tried again on X11 under Xvfb (xvfb-run needs
+  # xauth).
   paquetes+=(clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream lintian
-             syncthing python3 python3-openpyxl dbus-daemon)
+             syncthing python3 python3-openpyxl dbus-daemon xvfb xauth)
 fi
 faltan=()
 for p in "${paquetes[@]}"; do
