@@ -3,6 +3,7 @@
 #include "app/interaccion.h"
 #include "general/errores.h"
 #include "general/general.h"
+#include "storage/marcas.h"
 #include "storage/sesion.h"
 
 #include <QAbstractItemView>
@@ -120,6 +121,14 @@ QVariant TModeloRutina::data(const QModelIndex& i, int rol) const {
             return QStringLiteral("Una serie: 60 · 62,5 · 100x5 · 60@8 · (40) calentamiento · "
                                   "PC, PC+10 · 135lb («1,000» es 1 kg)");
         return {};
+    case Qt::AccessibleDescriptionRole: {
+        // A screen reader cannot see the tint: each cell of a marked row says its mark.
+        const TMarcas& C = Rutina().C;
+        if (!i.isValid() || i.row() >= C.size() || C[i.row()] == 0) return {};
+        const QString nombre = NombreDeMarca(C[i.row()]);
+        return nombre.isEmpty() ? QStringLiteral("marcada")
+                                : QStringLiteral("marcada en ") + nombre.toLower();
+    }
     default:
         return {};
     }

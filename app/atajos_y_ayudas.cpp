@@ -9,15 +9,22 @@
 #include "storage/marcas.h"
 #include "storage/sesion.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTranslator>
 #include <QWheelEvent>
+
+#include <utility>
 
 using K = QKeySequence;
 
@@ -162,6 +169,21 @@ static QString teclaDe(TMain& w, QWidget* control) {
     return QString();
 }
 
+// The program's windows are frames for a screen reader, as main windows are (the import's
+// preview is a dialog already): a plain top-level widget would be a "filler" of no kind.
+static QAccessibleInterface* ventanaAccesible(const QString& clase, QObject* objeto) {
+    static const QStringList ventanas{QStringLiteral("TMain"), QStringLiteral("TVentanaProgreso"),
+                                      QStringLiteral("TVentanaTeclas")};
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (!w || !w->isWindow() || !ventanas.contains(clase)) return nullptr;
+    return new QAccessibleWidget(w, QAccessible::Window);
+}
+
+void InstalarVentanasAccesibles() {
+    static bool hecho = false;
+    if (!std::exchange(hecho, true)) QAccessible::installFactory(ventanaAccesible);
+}
+
 void TMain::ponerAyudas() {
     auto ayuda = [this](QWidget* w, const QString& texto) {
         w->setAccessibleName(texto);
@@ -192,6 +214,15 @@ void TMain::ponerAyudas() {
     TRectangulo* muestras[] = {c1, c2, c3, c4, c5, c6, c7, c8};
     for (int k = 0; k < 8; ++k)
         ayuda(muestras[k], QString::fromUtf8(kMarcas[k].nombre));
+    // The controls whose text is a single letter or none, named for a screen reader.
+    Usuario->setAccessibleName(QStringLiteral("Usuario"));
+    SelecteDate->setAccessibleName(QStringLiteral("Fecha"));
+    Nuevo_Usuario->setBuddy(txtUsuarioNuevo);
+    txtUsuarioNuevo->setAccessibleName(QStringLiteral("Nuevo usuario"));
+    X->setAccessibleName(QStringLiteral("Cancelar"));
+    OK->setAccessibleName(QStringLiteral("Añadir el usuario"));
+    cerrartimer->setAccessibleName(QStringLiteral("Cerrar el descanso"));
+    lblTimer->setAccessibleName(QStringLiteral("Segundos de descanso"));
 }
 
 void TMain::crearAtajos() {

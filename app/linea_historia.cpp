@@ -8,6 +8,8 @@
 #include "general/general.h"
 #include "storage/sesion.h"
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -29,9 +31,32 @@ QString TMain::lineaDeFila(int fila) const {
     return h ? h->Linea(r.A[fila][0], r.dia) : QString();
 }
 
+void TMain::contarMarcas() {
+    // A screen reader keeps what it was told of each cell: when a row's mark changes, each of
+    // its cells tells its new description. Nothing to do with no screen reader listening.
+    const TMarcas& C = sesion_->Rutina().C;
+    if (!QAccessible::isActive()) {
+        marcasDichas_ = C;
+        return;
+    }
+    QAccessibleInterface* hoja = QAccessible::queryAccessibleInterface(Rutina);
+    QAccessibleTableInterface* tabla = hoja ? hoja->tableInterface() : nullptr;
+    for (int f = 0; tabla && f < C.size(); ++f) {
+        if (f < marcasDichas_.size() && marcasDichas_[f] == C[f]) continue;
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (QAccessibleInterface* celda = tabla->cellAt(f, c)) {
+                QAccessibleEvent e(celda, QAccessible::DescriptionChanged);
+                QAccessible::updateAccessibility(&e);
+            }
+    }
+    marcasDichas_ = C;
+}
+
 void TMain::actualizarLineaHistoria() {
     if (!lblHistoria) return;
     lineaHistoria_ = lineaDeFila(Rutina->Row());
+    // A screen reader hears the line with the sheet.
+    Rutina->setAccessibleDescription(lineaHistoria_);
     colocarLineaHistoria();
 }
 

@@ -55,6 +55,7 @@ template <class W> static W* alineado(W* w, TAlineacion modo, const QRectF& r) {
 }
 
 TMain::TMain() : arranque_(std::make_unique<TSinRepetidos>()) {
+    InstalarVentanasAccesibles();
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("KORVAL"));
     resize(1101, 758);
@@ -389,7 +390,12 @@ void TMain::trasPrimerPintado() {
     fuente(lblHistoria, 12, false);
     colorTexto(lblHistoria, kBlanco);
     lblHistoria->hide();
-    connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] { actualizarLineaHistoria(); });
+    // The marks shown now are those a screen reader reads when it arrives.
+    marcasDichas_ = C();
+    connect(modelo_, &QAbstractItemModel::dataChanged, this, [this] {
+        actualizarLineaHistoria();
+        contarMarcas();
+    });
     connect(Rutina->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { actualizarLineaHistoria(); });
     modelo_->FijarAyudaFila([this](int fila) {

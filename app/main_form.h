@@ -235,6 +235,8 @@ class TMain : public QWidget {
     void comprobarUsuarioElegido() const;
     void fijarDia(const QDate& dia);
     QDate hoy() const;
+    // What follows the day shown: "Repetir hoy" for a past day, the sheet's name for a screen
+    // reader.
     void actualizarRepetirHoy();
     void cargarEnRutinaActual(const QString& origen);
     void crearSesion();
@@ -267,6 +269,8 @@ class TMain : public QWidget {
     // The history of the user shown (the session's), in the line of the bottom bar and the
     // exercise cell's tooltip.
     void actualizarLineaHistoria();
+    // The marks' descriptions told again to a screen reader where a row's mark changed.
+    void contarMarcas();
     void colocarLineaHistoria();
     QString lineaDeFila(int fila) const;
     // Files of the history it could not read: each named once in a notice, except the routine
@@ -302,11 +306,14 @@ class TMain : public QWidget {
     QStringList ausentesDichos_;   // users gone from the list, each told once
     QStringList rechazadosDichos_; // names of the list that cannot be users, told once
     qint64 finCuentaMs_ = 0;       // when the running countdown ends, on the monotonic clock
-    bool avisarLeido_ = false;
-    QPointer<TVentanaTeclas>
-        ventanaTeclas_; // the alert choice is read when the rest panel first shows
+    bool avisarLeido_ = false;     // the alert choice is read when the rest panel first shows
+    QPointer<TVentanaTeclas> ventanaTeclas_;  // the keys window, once F1 opened it
+    TMarcas marcasDichas_;                    // the marks a screen reader was last told of
     std::unique_ptr<TSinRepetidos> arranque_; // until the first show: each failure shown once
 };
+
+// Makes the program's windows frames for a screen reader; once, before the first window.
+void InstalarVentanasAccesibles();
 
 // Creates the window, shows it and runs the event loop; a start-up failure is reported as
 // "Application Error" and gives exit code 1.

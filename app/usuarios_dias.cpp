@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 
@@ -98,11 +99,6 @@ void TMain::XClick() {
         Usuario->setCurrentIndex(ultimoUsuario_);
 }
 
-void TMain::actualizarRepetirHoy() {
-    importar_a_hoy->setVisible(SelecteDate->date() < hoy());
-    lbl_copiar_a_hoy->setVisible(!importar_a_hoy->isHidden());
-}
-
 void TMain::UsuarioDateChange() {
     const int i = Usuario->currentIndex();
     if (Usuario->count() == 0 || i < 0 || Usuario->itemText(i) == QLatin1String("+")) {
@@ -120,6 +116,20 @@ void TMain::UsuarioDateChange() {
         }
     }
     actualizarRepetirHoy();
+}
+
+void TMain::actualizarRepetirHoy() {
+    importar_a_hoy->setVisible(SelecteDate->date() < hoy());
+    lbl_copiar_a_hoy->setVisible(!importar_a_hoy->isHidden());
+    // What a screen reader says of the sheet: whose routine, which day.
+    const QDate dia = SelecteDate->date();
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const QString usuario = sesion_->Rutina().usuario;
+    Rutina->setAccessibleName(usuario.isEmpty()
+                                  ? QStringLiteral("Rutina")
+                                  : QStringLiteral("Rutina de %1, %2 %3")
+                                        .arg(usuario, es.dayName(dia.dayOfWeek()),
+                                             dia.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 void TMain::Image3Click() {

@@ -4,8 +4,11 @@
 #include "entorno.h"
 
 #include "app/ventana_progreso.h"
+#include "app/ventana_teclas.h"
 #include "storage/marcas.h"
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QStyleFactory>
@@ -60,6 +63,7 @@ class TestEscritorio : public QObject {
     void graficoEnLaPaleta_data();
     void graficoEnLaPaleta();
     void diasConRutinaEnElCalendario();
+    void loQueOyeUnLectorDePantalla();
 };
 
 void TestEscritorio::textoDeLasMarcas_data() {
@@ -219,6 +223,54 @@ void TestEscritorio::diasConRutinaEnElCalendario() {
     c->setCurrentPage(2023, 2);
     QVERIFY(negrita(QDate(2023, 2, 10)));
     QVERIFY(e.errores.isEmpty());
+}
+
+// What a screen reader is told, as Qt tells it to the AT-SPI bridge (walked with a real client in
+// tests/accesible.py): the fields' names, the windows' roles, each mark by its name, the sheet's
+// description.
+void TestEscritorio::loQueOyeUnLectorDePantalla() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    e.escribir("20230101Ana.kvr", Entorno::rutina({Entorno::linea({"Remo", "4", "12", "60"})}));
+    QList<QByteArray> filas;
+    for (int k = 0; k < 8; ++k)
+        filas << Entorno::linea({"Remo"}, kMarcas[k].valor);
+    filas << Entorno::linea({"Press"});
+    e.escribir("20230102Ana.kvr", Entorno::rutina(filas));
+    TMain& w = e.abrir();
+    auto texto = [](QObject* o, QAccessible::Text t) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(o);
+        return i ? i->text(t) : QString("<none>");
+    };
+    QCOMPARE(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Window);
+    QCOMPARE(texto(w.SelecteDate, QAccessible::Name), QStringLiteral("Fecha"));
+    QCOMPARE(texto(w.txtUsuarioNuevo, QAccessible::Name), QStringLiteral("Nuevo usuario"));
+    QCOMPARE(w.Nuevo_Usuario->buddy(), static_cast<QWidget*>(w.txtUsuarioNuevo));
+    QCOMPARE(texto(w.Rutina, QAccessible::Name), QStringLiteral("Rutina de Ana, lunes 02/01/2023"));
+    QAccessibleTableInterface* tabla =
+        QAccessible::queryAccessibleInterface(w.Rutina)->tableInterface();
+    QVERIFY(tabla);
+    const QStringList nombres{"verde", "aguamarina", "blanco",     "gris",
+                              "rojo",  "naranja",    "azul claro", "amarillo"};
+    for (int k = 0; k < 8; ++k)
+        for (int c : {0, 5})
+            QCOMPARE(tabla->cellAt(k, c)->text(QAccessible::Description),
+                     "marcada en " + nombres[k]);
+    QCOMPARE(tabla->cellAt(8, 0)->text(QAccessible::Description), QString());
+    // The sheet's description is the selected row's line of the last time.
+    e.clicCelda(0, 0);
+    QTRY_VERIFY(texto(w.Rutina, QAccessible::Description)
+                    .startsWith(QString::fromUtf8("Última vez 01/01")));
+    // The other windows are frames too, with their names.
+    QTest::keyClick(w.Rutina, Qt::Key_F1);
+    QVERIFY(w.VentanaTeclas());
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.VentanaTeclas())->role(), QAccessible::Window);
+    QCOMPARE(texto(w.VentanaTeclas(), QAccessible::Name), QStringLiteral("Teclas de KORVAL"));
+    QTest::keyClick(w.Rutina, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    TVentanaProgreso* progreso = w.findChild<TVentanaProgreso*>();
+    QVERIFY(progreso);
+    QCOMPARE(QAccessible::queryAccessibleInterface(progreso)->role(), QAccessible::Window);
+    QVERIFY(!texto(progreso, QAccessible::Name).isEmpty());
 }
 
 QTEST_MAIN(TestEscritorio)

@@ -16,9 +16,10 @@ if [ "${1:-}" = "--tests" ]; then
   # workbook is read back by openpyxl, which shares no code with the writer; the rest timer's
   # notification reaches a service on a private session bus (dbus-run-session); lintian checks the
   # package as Debian checks its own; the keys are tried again on X11 under Xvfb (xvfb-run needs
-  # xauth).
+  # xauth), where a screen reader's client (pyatspi on the AT-SPI bus) walks the window too.
   paquetes+=(clang-14 libclang-rt-14-dev dpkg-dev file desktop-file-utils appstream lintian
-             syncthing python3 python3-openpyxl dbus-daemon xvfb xauth)
+             syncthing python3 python3-openpyxl dbus-daemon xvfb xauth at-spi2-core
+             python3-pyatspi)
 fi
 faltan=()
 for p in "${paquetes[@]}"; do
