@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
-#include <QStyleOptionHeader>
 #include <QTimer>
 
 #include <cmath>
@@ -57,25 +56,37 @@ bool MarcaConMarco(qint32 marca, const QColor& fondo) {
     return marca != 0 && Contraste(ColorDeTinte(marca, fondo), fondo) < 1.5;
 }
 
+int AnchoParaTitulo(const QHeaderView* cabecera, int seccion) {
+    // The style centres a title over its whole section and clips it there: the section less its
+    // two border lines.
+    return cabecera->sectionSize(seccion) - 2;
+}
+
 void AjustarFuenteCabecera(QHeaderView* cabecera) {
-    QFont f = QApplication::font(cabecera);
     const QAbstractItemModel* m = cabecera->model();
     if (!m) return;
-    // The room the style leaves a title inside its section, as it draws it.
-    auto cabe = [&](const QFont& fuente) {
-        const QFontMetrics fm(fuente);
+    // Letter by letter: a title is too short to kern much, and shaping whole strings before the
+    // first paint would cost more than the paint itself.
+    auto cabe = [&](const QFontMetrics& fm) {
         for (int j = 0; j < cabecera->count(); ++j) {
-            QStyleOptionHeader o;
-            o.initFrom(cabecera);
-            o.rect = QRect(0, 0, cabecera->sectionSize(j), fm.height() + 8);
-            o.text = m->headerData(j, cabecera->orientation()).toString();
-            const QRect r = cabecera->style()->subElementRect(QStyle::SE_HeaderLabel, &o, cabecera);
-            if (fm.horizontalAdvance(o.text) > r.width()) return false;
+            int ancho = 0;
+            for (QChar c : m->headerData(j, cabecera->orientation()).toString())
+                ancho += fm.horizontalAdvance(c);
+            if (ancho > AnchoParaTitulo(cabecera, j)) return false;
         }
         return true;
     };
-    for (int px = QFontInfo(f).pixelSize(); px > 7 && !cabe(f); --px)
+    // The desktop's font when the titles fit in it, as they do at the usual sizes: nothing to
+    // change.
+    QFont f = QApplication::font(cabecera);
+    // A header that marks the current column draws its title bold.
+    f.setBold(cabecera->highlightSections());
+    if (cabecera->font() == QApplication::font(cabecera) && !f.bold() &&
+        cabe(cabecera->fontMetrics()))
+        return;
+    for (int px = QFontInfo(f).pixelSize(); px > 7 && !cabe(QFontMetrics(f)); --px)
         f.setPixelSize(px - 1);
+    f.setBold(false);
     cabecera->setFont(f);
 }
 

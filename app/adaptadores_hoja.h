@@ -226,3 +226,5 @@ bool MarcaConMarco(qint32 marca, const QColor& fondo);
 // The header's font: the desktop's, made smaller only where a column's title would not fit its
 // width, so that "Series" and "Repes" stay whole with a large desktop font.
 void AjustarFuenteCabecera(QHeaderView* cabecera);
+// The width a column's title may take.
+int AnchoParaTitulo(const QHeaderView* cabecera, int seccion);

@@ -133,7 +133,9 @@ void TMain::construirVentana() {
     const int anchos[] = {177, 39, 39, 50, 50, 50, 50, 50, 50, 50, 50};
     for (int j = 0; j < 11; ++j)
         cabecera->resizeSection(j, anchos[j]);
-    AjustarFuenteCabecera(cabecera);
+    // The current column is told by its cell, not by a bold title: bold, "Series" does not fit
+    // its 39 units.
+    cabecera->setHighlightSections(false);
 
     construirBarraSuperior();
     // The strip is 24 units, and the sheet's header covers its last row: the line is drawn in
@@ -379,12 +381,15 @@ void TMain::trasPrimerPintado() {
     // The icon decodes every size it is given, and on X11 each becomes part of the window's icon
     // property at once: only the sizes a window manager draws.
     QIcon icono;
-    for (int lado : {16, 32, 48, 64})
+    for (int lado : {16, 32, 48})
         icono.addFile(QStringLiteral(":/icono/org.korval.Korval-%1.png").arg(lado));
     setWindowIcon(icono);
     instalarEspanol();
     ponerAyudas();
     crearAtajos();
+    // The titles fitted to their columns with the fonts the first paint has loaded already: a
+    // desktop font too large for "Series" gets a smaller header font.
+    AjustarFuenteCabecera(Rutina->horizontalHeader());
     // The line of the last time and the best, white on the bottom bar.
     lblHistoria = new QLabel(Botonera);
     fuente(lblHistoria, 12, false);

@@ -1,7 +1,10 @@
 // Reports the first paint of a window on stdout with the process's peak memory, then ends the
-// process: the harness measures from spawn to this line.
+// process: the harness measures from spawn to this line. With BENCH_HASTA_REPOSO set it waits
+// instead for the first idle of the event loop once the work after the first paint (which sets
+// the window's icon) is done, so that this work is counted too.
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -20,10 +23,17 @@ class TPrimerPintado : public QObject {
     bool eventFilter(QObject* o, QEvent* e) override {
         auto* w = qobject_cast<QWidget*>(o);
         if (e->type() == QEvent::Paint && w && (w == ventana_ || ventana_->isAncestorOf(w))) {
+            qApp->removeEventFilter(this);
+            if (qEnvironmentVariableIsSet("BENCH_HASTA_REPOSO")) {
+                QObject::connect(QAbstractEventDispatcher::instance(),
+                                 &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                                     if (!ventana_->windowIcon().isNull()) informar();
+                                 });
+                return false;
+            }
             // Let this paint finish, then report.
             QMetaObject::invokeMethod(
                 this, [] { informar(); }, Qt::QueuedConnection);
-            qApp->removeEventFilter(this);
         }
         return false;
     }

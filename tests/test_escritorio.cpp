@@ -12,7 +12,6 @@
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QStyleFactory>
-#include <QStyleOptionHeader>
 #include <QTextCharFormat>
 
 static QPalette paletaOscura() {
@@ -131,12 +130,15 @@ void TestEscritorio::cabecerasConLetraGrande() {
     const int anchos[] = {177, 39, 39, 50, 50, 50, 50, 50, 50, 50, 50};
     for (int j = 0; j < 11; ++j) {
         QCOMPARE(h->sectionSize(j), anchos[j]); // the widths stay
-        QStyleOptionHeader o;
-        o.initFrom(h);
-        o.rect = QRect(h->sectionViewportPosition(j), 0, h->sectionSize(j), h->height());
-        o.text = w.Modelo()->headerData(j, Qt::Horizontal, Qt::DisplayRole).toString();
-        const QRect r = h->style()->subElementRect(QStyle::SE_HeaderLabel, &o, h);
-        QVERIFY2(h->fontMetrics().horizontalAdvance(o.text) <= r.width(), qPrintable(o.text));
+        const QString titulo =
+            w.Modelo()->headerData(j, Qt::Horizontal, Qt::DisplayRole).toString();
+        QVERIFY2(h->fontMetrics().horizontalAdvance(titulo) <= AnchoParaTitulo(h, j),
+                 qPrintable(titulo));
+        // A header that marks the current column draws its title bold: it fits so too.
+        QFont negrita = h->font();
+        negrita.setBold(true);
+        if (h->highlightSections())
+            QVERIFY(QFontMetrics(negrita).horizontalAdvance(titulo) <= AnchoParaTitulo(h, j));
     }
     // The cells keep the desktop's font.
     QCOMPARE(w.Rutina->font().pointSizeF(), grande.pointSizeF());

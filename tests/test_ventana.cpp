@@ -426,8 +426,7 @@ void TestVentana::iconoYCierrePorSenal() {
     TMain& w = e.abrir();
     QVERIFY(!w.windowIcon().isNull());
     // Only the sizes a window manager draws: on X11 each becomes part of the window's property.
-    QCOMPARE(w.windowIcon().availableSizes(),
-             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
+    QCOMPARE(w.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
     // The real program, asked to end by the system, closes its window and exits cleanly.
     QProcess p;
     QTemporaryDir otroHome;
