@@ -63,6 +63,8 @@ class TestEscritorio : public QObject {
     void graficoEnLaPaleta();
     void diasConRutinaEnElCalendario();
     void loQueOyeUnLectorDePantalla();
+    void ventanaEnCadaPaleta_data();
+    void ventanaEnCadaPaleta();
 };
 
 void TestEscritorio::textoDeLasMarcas_data() {
@@ -273,6 +275,45 @@ void TestEscritorio::loQueOyeUnLectorDePantalla() {
     QVERIFY(progreso);
     QCOMPARE(QAccessible::queryAccessibleInterface(progreso)->role(), QAccessible::Window);
     QVERIFY(!texto(progreso, QAccessible::Name).isEmpty());
+}
+
+void TestEscritorio::ventanaEnCadaPaleta_data() {
+    QTest::addColumn<bool>("oscura");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The window of the README in each palette: the title and the date read on what is behind them.
+// With KORVAL_CAPTURAS set to a folder, the window is saved there as korval.png or
+// korval-oscuro.png.
+void TestEscritorio::ventanaEnCadaPaleta() {
+    QFETCH(bool, oscura);
+    Paleta paleta(oscura);
+    Entorno e;
+    e.ahora = QDateTime(QDate(2026, 12, 10), QTime(18, 0));
+    e.usuarios("Ana\r\n");
+    e.escribir(
+        "20261210Ana.kvr",
+        Entorno::rutina({Entorno::linea({"Sentadilla", "4", "8", "80", "85", "90", "90"}, -23296),
+                         Entorno::linea({"Press banca", "4", "10", "50", "55", "55", "60"}),
+                         Entorno::linea({"Remo con barra", "3", "12", "40", "45", "45"}, -5383962),
+                         Entorno::linea({"Dominadas", "3", "8", "PC", "PC", "PC-10"}),
+                         Entorno::linea({"Peso muerto", "3", "5", "100", "110", "120"}, -8388864),
+                         Entorno::linea({"Curl", "3", "12", "12", "12", "14"}),
+                         Entorno::linea({"Plancha", "3", "60s"}),
+                         Entorno::linea({"Descanso", "", "", "90s"})}));
+    TMain& w = e.abrir();
+    e.clicCelda(5, 0);
+    QApplication::processEvents();
+    const QImage img = w.grab().toImage();
+    const QPalette p = QApplication::palette();
+    QVERIFY(Contraste(w.lblTitulo->palette().color(QPalette::WindowText),
+                      p.color(QPalette::Window)) >= 4.5);
+    QVERIFY(Contraste(w.SelecteDate->palette().color(QPalette::Text), p.color(QPalette::Base)) >=
+            4.5);
+    if (qEnvironmentVariableIsSet("KORVAL_CAPTURAS"))
+        img.save(qEnvironmentVariable("KORVAL_CAPTURAS") +
+                 (oscura ? "/korval-oscuro.png" : "/korval.png"));
 }
 
 QTEST_MAIN(TestEscritorio)
