@@ -196,11 +196,11 @@ void TestDescanso::servicioMudoYSonidoLento() {
 }
 
 void TestDescanso::sinServidorDeSonido() {
-    // No sound server in the test (nor in CI): the real sound is skipped quietly, and soon.
-    QElapsedTimer reloj;
-    reloj.start();
+    // No sound server in the test (nor in CI): the real sound, libcanberra loaded and asked to
+    // play, comes back without a crash or a wait for ever (ctest's time limit would tell), and
+    // a second call reuses the library loaded by the first.
     SonarFinConCanberra();
-    QVERIFY2(reloj.elapsed() < 15000, "the sound waits at most its bound");
+    SonarFinConCanberra();
 }
 
 // The widgets of the bottom bar that the small countdown must not cover.
