@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResource>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -378,11 +379,17 @@ void TMain::descubrir(QWidget* panel) {
 }
 
 void TMain::trasPrimerPintado() {
-    // The icon decodes every size it is given, and on X11 each becomes part of the window's icon
-    // property at once: only the sizes a window manager draws.
+    // On X11 every size the icon is given becomes part of the window's icon property at once:
+    // only the sizes a window manager draws, as pixels ready to use (a PNG would be decoded here).
     QIcon icono;
-    for (int lado : {16, 32, 48})
-        icono.addFile(QStringLiteral(":/icono/org.korval.Korval-%1.png").arg(lado));
+    for (int lado : {16, 32, 48}) {
+        const QResource pixeles(QStringLiteral(":/icono/org.korval.Korval-%1.rgba").arg(lado));
+        if (pixeles.size() != qint64(lado) * lado * 4 ||
+            pixeles.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        icono.addPixmap(
+            QPixmap::fromImage(QImage(pixeles.data(), lado, lado, QImage::Format_RGBA8888)));
+    }
     setWindowIcon(icono);
     instalarEspanol();
     ponerAyudas();
