@@ -25,7 +25,8 @@ TVentanaTeclas::TVentanaTeclas(QWidget* padre) : QWidget(padre, Qt::Window) {
     }
     tabla_->resizeColumnToContents(0);
     tabla_->horizontalHeader()->setStretchLastSection(true);
-    tabla_->resizeRowsToContents();
+    // Each row as tall as its text wrapped at the width the window gives it.
+    tabla_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
     auto* capas = new QVBoxLayout(this);
