@@ -1,6 +1,7 @@
 #include "app/avisos_escritorio.h"
 
 #include "app/interaccion.h"
+#include "general/biblioteca.h"
 #include "general/errores.h"
 
 #include <QApplication>
@@ -82,9 +83,7 @@ static const TCanberra& canberra() {
         static QLibrary biblioteca(QStringLiteral("canberra"), 0);
         if (!biblioteca.load()) return r;
         auto resolver = [&](auto& funcion, const char* nombre) {
-            funcion = reinterpret_cast<std::remove_reference_t<decltype(funcion)>>(
-                biblioteca.resolve(nombre));
-            return funcion != nullptr;
+            return ResolverFuncion(biblioteca, funcion, nombre);
         };
         r.listo = resolver(r.crear, "ca_context_create") &
                   resolver(r.destruir, "ca_context_destroy") &

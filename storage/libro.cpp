@@ -1,5 +1,7 @@
 #include "storage/libro.h"
+#include "general/biblioteca.h"
 
+#include "general/biblioteca.h"
 #include "general/errores.h"
 #include "storage/archivo_es.h"
 #include "storage/exportar.h"
@@ -50,9 +52,7 @@ static const TXlsx& xlsx() {
         }
         bool todas = true;
         auto resolver = [&](auto& funcion, const char* nombre) {
-            funcion = reinterpret_cast<std::remove_reference_t<decltype(funcion)>>(
-                biblioteca.resolve(nombre));
-            todas = todas && funcion;
+            todas = ResolverFuncion(biblioteca, funcion, nombre) && todas;
         };
         resolver(r.nuevo, "workbook_new_opt");
         resolver(r.hoja, "workbook_add_worksheet");
