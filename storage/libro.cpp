@@ -1,5 +1,4 @@
 #include "storage/libro.h"
-#include "general/biblioteca.h"
 
 #include "general/biblioteca.h"
 #include "general/errores.h"
