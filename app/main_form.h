@@ -235,9 +235,10 @@ class TMain : public QWidget {
     void comprobarUsuarioElegido() const;
     void fijarDia(const QDate& dia);
     QDate hoy() const;
-    // What follows the day shown: "Repetir hoy" for a past day, the sheet's name for a screen
-    // reader.
+    // "Repetir hoy" shows for a past day.
     void actualizarRepetirHoy();
+    // The sheet's name for a screen reader: whose routine, which day.
+    void nombrarHoja();
     void cargarEnRutinaActual(const QString& origen);
     void crearSesion();
     void ajustarFuenteTimer();

@@ -112,16 +112,20 @@ void TMain::UsuarioDateChange() {
         } catch (...) {
             // The controls still follow the day that is now shown.
             actualizarRepetirHoy();
+            nombrarHoja();
             throw;
         }
     }
     actualizarRepetirHoy();
+    nombrarHoja();
 }
 
 void TMain::actualizarRepetirHoy() {
     importar_a_hoy->setVisible(SelecteDate->date() < hoy());
     lbl_copiar_a_hoy->setVisible(!importar_a_hoy->isHidden());
-    // What a screen reader says of the sheet: whose routine, which day.
+}
+
+void TMain::nombrarHoja() {
     const QDate dia = SelecteDate->date();
     const QLocale es(QLocale::Spanish, QLocale::Spain);
     const QString usuario = sesion_->Rutina().usuario;
