@@ -182,13 +182,17 @@ void TestTeclas::repetirYCompartir() {
     tecla(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     QCOMPARE(w.SelecteDate->date(), QDate(2023, 1, 2));
     QCOMPARE(e.leer(kHoy), ayer);
-    // Ctrl+Shift+C shares, Ctrl+O opens the import dialog in the data folder.
+    // Ctrl+Shift+C shares; Ctrl+O opens the import dialog in the data folder and imports the
+    // file picked onto today.
     tecla(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QVERIFY(QGuiApplication::clipboard()->text().contains("Curl"));
     QCOMPARE(e.avisos.last(), QStringLiteral("Rutina copiada al portapapeles"));
-    e.archivoElegido = e.ruta("20230101Ana.kvr");
+    const QByteArray otra = Entorno::rutina({Entorno::linea({"Dips", "3", "10"}, -65536)});
+    e.escribir("20221220Ana.kvr", otra);
+    e.archivoElegido = e.ruta("20221220Ana.kvr");
     tecla(QKeySequence(Qt::CTRL | Qt::Key_O));
     QCOMPARE(e.dialogos.last(), e.datos + "|KORVAL files (*.kvr)|*.kvr");
+    QCOMPARE(e.leer(kHoy), otra);
     // Ctrl+U and Ctrl+Shift+F go to the user and the date; Ctrl+N opens the new-user panel.
     tecla(QKeySequence(Qt::CTRL | Qt::Key_U));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Usuario));
