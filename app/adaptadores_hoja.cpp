@@ -488,6 +488,21 @@ int TEstiloSinMargen::pixelMetric(PixelMetric m, const QStyleOption* o, const QW
     return QProxyStyle::pixelMetric(m, o, w);
 }
 
+int TEstiloSinMargen::styleHint(StyleHint h, const QStyleOption* o, const QWidget* w,
+                                QStyleHintReturn* r) const {
+    const int valor = QProxyStyle::styleHint(h, o, w, r);
+    if (h != SH_Table_GridLineColor || !w) return valor;
+    // Fusion draws the grid nearly in the colour of a dark sheet: where it would not show, a
+    // fifth of the text's colour is mixed into the sheet's, as light a line as on a light sheet.
+    const QColor base = w->palette().color(QPalette::Base);
+    if (Contraste(QColor::fromRgba(QRgb(valor)), base) >= 1.5) return valor;
+    const QColor texto = w->palette().color(QPalette::Text);
+    auto mezcla = [](int a, int b) { return (4 * a + b + 2) / 5; };
+    return int(QColor(mezcla(base.red(), texto.red()), mezcla(base.green(), texto.green()),
+                      mezcla(base.blue(), texto.blue()))
+                   .rgba());
+}
+
 TVistaRutina::TVistaRutina(QWidget* padre) : QTableView(padre) {}
 
 void TVistaRutina::changeEvent(QEvent* e) {

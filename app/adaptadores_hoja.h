@@ -181,6 +181,8 @@ class TEstiloSinMargen : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;
     int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override;
+    int styleHint(StyleHint h, const QStyleOption* o, const QWidget* w,
+                  QStyleHintReturn* r) const override;
 };
 
 class TVistaRutina : public QTableView {

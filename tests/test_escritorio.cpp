@@ -114,6 +114,12 @@ void TestEscritorio::textoDeLasMarcas() {
                      kMarcas[k].nombre);
     }
     QCOMPARE(MarcaConMarco(-1, base), !oscura);
+    // The grid between the cells of an unmarked row shows on the sheet.
+    const QRect libre = enImagen(w.Rutina->visualRect(e.celda(9, 1)));
+    double rejilla = 1;
+    for (int x = libre.left() - 2; x <= libre.left() + 1; ++x)
+        rejilla = std::max(rejilla, Contraste(img.pixelColor(x, libre.center().y()), base));
+    QVERIFY2(rejilla >= 1.5, qPrintable(QString::number(rejilla)));
     // The date is drawn in the palette's text colour, readable on its field.
     const QPalette fecha = w.SelecteDate->palette();
     QCOMPARE(fecha.color(QPalette::Text), QApplication::palette().color(QPalette::Text));
