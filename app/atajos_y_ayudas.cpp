@@ -275,10 +275,13 @@ void TMain::repetirHoyConTecla() {
 }
 
 void TMain::irAUsuario() {
+    // What is being typed is stored, or its refusal told, before the keyboard leaves the sheet.
+    if (!ConfirmarEditor()) return;
     Usuario->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMain::irAFecha() {
+    if (!ConfirmarEditor()) return;
     SelecteDate->setFocus(Qt::ShortcutFocusReason);
 }
 

@@ -320,6 +320,14 @@ void TestDescanso::cuentaPequenaSiempreVisible() {
     for (QWidget* h : vecinos(w))
         QVERIFY2(!h->geometry().intersects(w.lblDescanso->geometry()),
                  h->metaObject()->className());
+    // At the end the bar and the sheet are as they were before the rest.
+    w.resize(ancho, 500);
+    QApplication::processEvents();
+    e.relojMs += 36000000;
+    tick(w);
+    QVERIFY(w.lblDescanso->isHidden());
+    QCOMPARE(w.Botonera->height(), 97);
+    QCOMPARE(w.Rutina->geometry().bottom() + 1, w.Botonera->y());
 }
 
 void TestDescanso::teclaInicia_data() {

@@ -278,6 +278,14 @@ void TestTeclas::teclasDelEditorGanan() {
         QCOMPARE(editor->text(), QString());
     }
     QCOMPARE(w.Usuario->currentText(), QStringLiteral("Ana"));
+    // Going to the date from an editor stores what it holds first.
+    editor = e.editar(2, 0);
+    QVERIFY(editor);
+    editor->setText("Fondos");
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(e.leer(kHoy).contains("\r\nFondos||||||||||||0\r\n"));
+    QVERIFY(QApplication::focusWidget() == w.SelecteDate ||
+            w.SelecteDate->isAncestorOf(QApplication::focusWidget()));
     // The date is Ctrl+Shift+F, not Ctrl+D, which X11 gives Delete as its second key.
     e.clicCelda(1, 1);
     QTest::keyClick(w.Rutina, Qt::Key_D, Qt::ControlModifier);
