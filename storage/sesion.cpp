@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <utility>
 
 TSesion::TSesion(const QString& carpetaDatos, std::function<QDateTime()> reloj, int filas,
                  int columnas, QObject* padre)
@@ -378,7 +379,9 @@ void TSesion::historiaLista() {
     if (obra_->isCanceled() || obra_->future().resultCount() == 0) return;
     const TObra o = obra_->result();
     // Kept for its own user, also when another is shown by now.
-    historias_[o.usuario] = o.historia;
+    THistoria& h = historias_[o.usuario] = o.historia;
+    for (const TRutina& r : std::exchange(diasDuranteObra_, {}))
+        if (r.usuario == o.usuario) ponerDia(h, r);
     if (otraObra_ || o.usuario != rutina_->usuario) {
         otraObra_ = false;
         construirHistoria();
@@ -387,15 +390,23 @@ void TSesion::historiaLista() {
     if (!o.fallidos.isEmpty()) emit historiaIncompleta(o.fallidos);
 }
 
+void TSesion::ponerDia(THistoria& h, const TRutina& r) {
+    if (r.identidad.existe)
+        h.PonerDia(r.dia, r.A, r.C, r.identidad);
+    else
+        h.QuitarDia(r.dia);
+}
+
 void TSesion::ponerEnHistoria(const TRutina& r) {
-    // The day as saved or read, in place; a build under way may have read it before.
+    // The day as saved or read, in place; a build under way may have read it before, so it goes
+    // onto that build's result too.
     auto it = historias_.find(r.usuario);
     if (it == historias_.end() || r.ruta.isEmpty()) return;
-    if (r.identidad.existe)
-        it->PonerDia(r.dia, r.A, r.C, r.identidad);
-    else
-        it->QuitarDia(r.dia);
-    if (obra_ && obra_->isRunning()) otraObra_ = true;
+    ponerDia(*it, r);
+    if (obra_ && obra_->isRunning()) {
+        otraObra_ = true;
+        diasDuranteObra_.append(r);
+    }
     emit historiaCambiada(r.usuario);
 }
 

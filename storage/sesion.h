@@ -135,6 +135,7 @@ class TSesion : public QObject {
     void construirHistoria();
     void historiaLista();
     void ponerEnHistoria(const TRutina& r);
+    static void ponerDia(THistoria& h, const TRutina& r);
     QString mensajePerdido(const TCambio& c, const QString& ejercicio, int fila) const;
     void unirConflicto(const QString& copia, const QString& original);
     void moverARespaldos(const QString& nombre);
@@ -161,7 +162,11 @@ class TSesion : public QObject {
     };
     QFutureWatcher<TObra>* obra_ = nullptr; // the history being built, if any
     bool otraObra_ = false;                 // build again once this one is done
-    QHash<QString, THistoria> historias_;   // by user: shown at once on a change
+    // Days read or saved while a build runs: newer than what it may have read, so they go onto
+    // its result again (a rewrite of the same size within the clock's tick keeps its identity,
+    // and the next build would take the stale day for current).
+    QList<TRutina> diasDuranteObra_;
+    QHash<QString, THistoria> historias_; // by user: shown at once on a change
     int construcciones_ = 0;
     std::unique_ptr<TBases> bases_;
 };
