@@ -66,7 +66,7 @@ static int abrir(const QByteArray& nombre, int modo, mode_t permisos = 0) {
 }
 
 // Writes every byte; a short write without an error would otherwise go unnoticed.
-static void escribirTodo(int fd, const char* datos, qsizetype cantidad) {
+void EscribirTodo(int fd, const char* datos, qsizetype cantidad) {
     while (cantidad > 0) {
         const ssize_t n = llamadas.escribir(fd, datos, size_t(cantidad));
         if (n < 0) {
@@ -181,7 +181,7 @@ void ReemplazarArchivo(const QString& ruta, const QByteArray& contenido, TIdenti
     ReemplazarArchivoCon(
         ruta,
         [&](int fd, const QByteArray&) {
-            escribirTodo(fd, contenido.constData(), contenido.size());
+            EscribirTodo(fd, contenido.constData(), contenido.size());
         },
         identidad);
 }

@@ -110,3 +110,6 @@ void FijarLlamadasGuardado(const TLlamadasGuardado* llamadas);
 // The write call alone, for tests that fail a write after so many bytes.
 using FuncionEscribir = ssize_t (*)(int fd, const void* datos, size_t cantidad);
 void FijarFuncionEscribir(FuncionEscribir f); // nullptr restores the system call
+// Writes every byte through the write call above (a short write is carried on; a write that
+// writes nothing is a full disk); throws ErrorKorval with what part was written unknown.
+void EscribirTodo(int fd, const char* datos, qsizetype cantidad);

@@ -1,8 +1,16 @@
 // The journal's lines as bytes, and routines worked out from them.
+#include "general/errores.h"
+#include "storage/diario.h"
 #include "storage/diario_linea.h"
 #include "storage/repeticion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -100,7 +108,188 @@ class TestDiario : public QObject {
     void diarioCortadoYSucio();
     void repeticion_data();
     void repeticion();
+    void anexoCortadoEnCadaByte();
+    void dosProcesosDeUnEquipo();
+    void identidadClonadaYCopiaRestaurada();
+    void copiaEnConflictoDeUnDiario();
+    void diarioQueEsUnEnlace();
 };
+
+namespace {
+
+// A data folder and two computers' own folders.
+struct TCarpetas {
+    QTemporaryDir dir;
+    QString datos = dir.filePath("KORVAL"), uno = dir.filePath("uno"), dos = dir.filePath("dos");
+    TCarpetas() { QDir().mkpath(datos); }
+    QString diario() const { return datos + "/diario"; }
+    QStringList diarios() const { return QDir(diario()).entryList(QDir::Files, QDir::Name); }
+};
+
+QList<TLineaDiario> Lineas(int cuantas) {
+    QList<TLineaDiario> l;
+    for (int i = 0; i < cuantas; ++i)
+        l << Celda({}, 0, 0, NombreDeFila(A, 1, 0), 3, "40", QByteArray::number(41 + i));
+    return l;
+}
+
+qint64 gCupo = 0; // bytes the write seam still lets through
+ssize_t EscribirConCupo(int fd, const void* datos, size_t n) {
+    if (gCupo <= 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t r = ::write(fd, datos, std::min<size_t>(n, size_t(gCupo)));
+    if (r > 0) gCupo -= r;
+    return r;
+}
+
+} // namespace
+
+void TestDiario::anexoCortadoEnCadaByte() {
+    TCarpetas c;
+    TDiario d(c.datos, c.uno, "maquina");
+    QList<TLineaDiario> primeras = Lineas(1);
+    d.Anexar(primeras, 1000);
+    const QString ruta = c.diario() + "/" + c.diarios().value(0);
+    const qint64 largo = QFileInfo(ruta).size();
+    const qint64 largoLinea = FormatearLinea(Lineas(1).first()).size() + 8; // a bit more than one
+    for (qint64 cupo = 0; cupo < largoLinea; ++cupo) {
+        gCupo = cupo;
+        FijarFuncionEscribir(EscribirConCupo);
+        QList<TLineaDiario> l = Lineas(1);
+        QVERIFY_THROWS_EXCEPTION(ErrorKorval, d.Anexar(l, 2000));
+        FijarFuncionEscribir(nullptr);
+        QCOMPARE(QFileInfo(ruta).size(), largo); // cut back to a whole line
+    }
+    QList<TLineaDiario> otra = Lineas(2);
+    d.Anexar(otra, 3000);
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    int malas = 0;
+    const QList<TLineaDiario> leidas = LeerLineas(f.readAll(), nullptr, &malas);
+    QCOMPARE(malas, 0);
+    QCOMPARE(leidas.size(), 3);
+    // No sequence number of a failed append is issued: the numbers run without a gap.
+    QCOMPARE(leidas[0].secuencia, 1);
+    QCOMPARE(leidas[1].secuencia, 2);
+    QCOMPARE(leidas[2].secuencia, 3);
+
+    // A journal torn by a power cut (no line end, then NUL blocks): the next append begins a line
+    // of its own and every whole line reads.
+    f.close();
+    QVERIFY(f.open(QIODevice::Append));
+    f.write(FormatearLinea(Lineas(1).first()).left(20) + QByteArray(4096, '\0'));
+    f.close();
+    QList<TLineaDiario> mas = Lineas(1);
+    d.Anexar(mas, 4000);
+    TDiario lector(c.datos, c.dos, "otra");
+    lector.Leer();
+    QCOMPARE(lector.LineasDe("20261213Ana.kvr").size(), 4);
+    QCOMPARE(lector.LineasMalas(), 1);
+}
+
+void TestDiario::dosProcesosDeUnEquipo() {
+    // Two windows of one computer (or a window and the command line) share its identity: their
+    // lines are this computer's, numbered in one sequence, their clocks never going back.
+    TCarpetas c;
+    TDiario v1(c.datos, c.uno, "maquina"), v2(c.datos, c.uno, "maquina");
+    QCOMPARE(v1.Equipo(), v2.Equipo());
+    for (int i = 0; i < 5; ++i) {
+        QList<TLineaDiario> a = Lineas(1), b = Lineas(2);
+        (i % 2 ? v1 : v2).Anexar(a, 1000);
+        (i % 2 ? v2 : v1).Anexar(b, 1000);
+    }
+    TDiario lector(c.datos, c.dos, "otra");
+    lector.Leer();
+    const QList<TLineaDiario>& l = lector.LineasDe("20261213Ana.kvr");
+    QCOMPARE(l.size(), 15);
+    for (qsizetype i = 0; i < l.size(); ++i) {
+        QCOMPARE(l[i].secuencia, i + 1);
+        if (i) QVERIFY(l[i].reloj > l[i - 1].reloj);
+    }
+}
+
+void TestDiario::identidadClonadaYCopiaRestaurada() {
+    TCarpetas c;
+    QByteArray primera;
+    qint64 relojMaximo = 0;
+    {
+        TDiario d(c.datos, c.uno, "maquina");
+        primera = d.Equipo();
+        QList<TLineaDiario> l = Lineas(3);
+        d.Anexar(l, 5000);
+        relojMaximo = l.last().reloj;
+    }
+    // The same home folder on another machine: a new identity, clocks going on.
+    QDir().mkpath(c.dos);
+    for (const QString& n : QDir(c.uno).entryList(QDir::Files))
+        QVERIFY(QFile::copy(c.uno + "/" + n, c.dos + "/" + n));
+    {
+        TDiario d(c.datos, c.dos, "otra maquina");
+        QVERIFY(d.Equipo() != primera);
+        QList<TLineaDiario> l = Lineas(1);
+        d.Anexar(l, 1);
+        QVERIFY(l.first().reloj > relojMaximo);
+        relojMaximo = l.first().reloj;
+    }
+    {
+        TDiario d(c.datos, c.uno, "maquina");
+        QCOMPARE(d.Equipo(), primera); // nothing changed for the first computer
+    }
+    // A backup restored: the journal is shorter than this computer left it.
+    const QString ruta = c.diario() + "/" + primera + "-197001.kvd";
+    QVERIFY(QFileInfo::exists(ruta));
+    QVERIFY(::truncate(QFile::encodeName(ruta).constData(), QFileInfo(ruta).size() / 2) == 0);
+    TDiario d(c.datos, c.uno, "maquina");
+    QVERIFY(d.Equipo() != primera);
+    d.Leer();
+    QList<TLineaDiario> l = Lineas(1);
+    d.Anexar(l, 1);
+    QCOMPARE(l.first().secuencia, 1);
+    QVERIFY(l.first().reloj > relojMaximo);
+}
+
+void TestDiario::copiaEnConflictoDeUnDiario() {
+    TCarpetas c;
+    TDiario d(c.datos, c.uno, "maquina");
+    QList<TLineaDiario> l = Lineas(2);
+    d.Anexar(l, 1000);
+    const QString nombre = c.diarios().value(0);
+    // The sync tool kept another version of the journal aside: the lines only it holds count.
+    TLineaDiario soloEnLaCopia = Celda(d.Equipo(), 3, 5000, NombreDeFila(A, 1, 0), 4, "", "77");
+    QFile copia(c.diario() + "/" + nombre.chopped(4) +
+                ".sync-conflict-20261213-120000-ABCDEFG.kvd");
+    QVERIFY(copia.open(QIODevice::WriteOnly));
+    copia.write(FormatearLinea(l[0]) + FormatearLinea(soloEnLaCopia));
+    copia.close();
+    QFile otra(c.diario() + "/" + nombre.chopped(4) + " (conflicted copy 2026-12-13 120000).kvd");
+    QVERIFY(otra.open(QIODevice::WriteOnly));
+    otra.write(FormatearLinea(l[1]));
+    otra.close();
+    TDiario lector(c.datos, c.dos, "otra");
+    const QStringList cambiados = lector.Leer();
+    QCOMPARE(cambiados, QStringList{"20261213Ana.kvr"});
+    QCOMPARE(lector.LineasDe("20261213Ana.kvr").size(), 3);
+    // Read on: nothing new, nothing changed.
+    QVERIFY(lector.Leer().isEmpty());
+    TDiario tercero(c.datos, c.dir.filePath("tres"), "tres");
+    QList<TLineaDiario> mas = Lineas(1);
+    tercero.Anexar(mas, 6000);
+    QCOMPARE(lector.Leer(), QStringList{"20261213Ana.kvr"});
+    QCOMPARE(lector.LineasDe("20261213Ana.kvr").size(), 4);
+}
+
+void TestDiario::diarioQueEsUnEnlace() {
+    TCarpetas c;
+    QDir().mkpath(c.dir.filePath("fuera"));
+    QVERIFY(QFile::link(c.dir.filePath("fuera"), c.diario()));
+    TDiario d(c.datos, c.uno, "maquina");
+    QList<TLineaDiario> l = Lineas(1);
+    QVERIFY_THROWS_EXCEPTION(ErrorKorval, d.Anexar(l, 1000));
+    QVERIFY(QDir(c.dir.filePath("fuera")).isEmpty());
+    QVERIFY(d.Leer().isEmpty());
+}
 
 void TestDiario::lineasDeVuelta_data() {
     QTest::addColumn<TLineaDiario>("linea");

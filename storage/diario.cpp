@@ -1,0 +1,304 @@
+#include "storage/diario.h"
+
+#include "general/errores.h"
+#include "general/general.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The bytes compared to tell a journal that grew from one rewritten.
+constexpr qsizetype kCola = 64;
+
+bool EsHex16(QStringView v) {
+    if (v.size() != 16) return false;
+    for (QChar c : v)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    return true;
+}
+
+int Abrir(const QString& ruta, int modo) {
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(ruta).constData(), modo | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                    0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+struct Cerrar {
+    int fd;
+    ~Cerrar() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+QString MensajeDiario(const QString& que) {
+    return QStringLiteral("La carpeta «%1» de los datos %2").arg(kCarpetaDiario, que);
+}
+
+} // namespace
+
+QByteArray Huella(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+bool EsNombreDeDiario(const QString& nombre) {
+    if (nombre.size() < 27 || !nombre.endsWith(QLatin1String(".kvd"))) return false;
+    if (!EsHex16(QStringView(nombre).left(16)) || nombre[16] != u'-') return false;
+    for (int i = 17; i < 23; ++i)
+        if (!nombre[i].isDigit()) return false;
+    return nombre[23] == u'.' || nombre[23] == u' ';
+}
+
+TDiario::TDiario(const QString& carpetaDatos, const QString& carpetaPropia,
+                 const QByteArray& maquina)
+    : carpeta_(carpetaDatos), carpetaDiario_(CombinePath(carpetaDatos, kCarpetaDiario)) {
+    // One identity per data folder, so each folder's sequence numbers run without gaps.
+    const QString real = QFileInfo(carpetaDatos).canonicalFilePath();
+    const QByteArray clave =
+        Huella(QFile::encodeName(real.isEmpty() ? carpetaDatos : real)).left(16);
+    QDir().mkpath(carpetaPropia);
+    rutaEquipo_ =
+        CombinePath(carpetaPropia, QStringLiteral("equipo-") + QString::fromLatin1(clave));
+    cargarEquipo(maquina);
+}
+
+TDiario::~TDiario() {
+    if (fdEquipo_ >= 0) ::close(fdEquipo_);
+}
+
+void TDiario::cargarEquipo(const QByteArray& maquina) {
+    maquina_ = maquina.toHex().left(64);
+    fdEquipo_ = Abrir(rutaEquipo_, O_RDWR | O_CREAT);
+    if (fdEquipo_ < 0) throw ErrorDeErrno(errno);
+    QByteArray texto(4096, '\0');
+    const ssize_t n = ::pread(fdEquipo_, texto.data(), texto.size(), 0);
+    texto.truncate(n > 0 ? n : 0);
+    QHash<QByteArray, QByteArray> v;
+    for (const QByteArray& linea : texto.split('\n')) {
+        const qsizetype e = linea.indexOf(' ');
+        if (e > 0) v.insert(linea.left(e), linea.mid(e + 1));
+    }
+    equipo_ = v.value("id");
+    secuencia_ = v.value("secuencia").toLongLong();
+    reloj_ = v.value("reloj").toLongLong();
+    ultimoDiario_ = QString::fromLatin1(v.value("diario"));
+    ultimoLargo_ = v.value("largo").toLongLong();
+    // A home folder copied to another machine, or a journal shorter than this computer left it
+    // (a backup restored): the lines written since would be issued again under the same names.
+    bool nueva = !EsHex16(QString::fromLatin1(equipo_)) || v.value("maquina") != maquina_;
+    if (!nueva && !ultimoDiario_.isEmpty()) {
+        const TIdentidad d = IdentidadDe(CombinePath(carpetaDiario_, ultimoDiario_));
+        if (d.tam < ultimoLargo_) nueva = true;
+    }
+    if (nueva) nuevaIdentidad();
+}
+
+void TDiario::nuevaIdentidad() {
+    quint64 n = QRandomGenerator::system()->generate64();
+    equipo_ = QByteArray::number(n, 16).rightJustified(16, '0');
+    secuencia_ = 0;
+    // The clock goes on from the highest one issued: a clock once issued is never issued again.
+    ultimoDiario_.clear();
+    ultimoLargo_ = 0;
+    guardarEquipo();
+}
+
+void TDiario::guardarEquipo() {
+    // A cache of this computer's own state: not flushed; after a crash the journal's lines give
+    // the highest sequence and clock again.
+    const QByteArray texto =
+        "KORVAL equipo 1\nid " + equipo_ + "\nmaquina " + maquina_ + "\nsecuencia " +
+        QByteArray::number(secuencia_) + "\nreloj " + QByteArray::number(reloj_) + "\ndiario " +
+        QFile::encodeName(ultimoDiario_) + "\nlargo " + QByteArray::number(ultimoLargo_) + "\n";
+    if (::pwrite(fdEquipo_, texto.constData(), size_t(texto.size()), 0) == texto.size() &&
+        ::ftruncate(fdEquipo_, texto.size()) != 0)
+        return; // a cache: the journal's own lines say the same
+}
+
+QString TDiario::nombreDiario(qint64 reloj) const {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(reloj, Qt::UTC);
+    return QString::fromLatin1(equipo_) + u'-' + t.toString(QStringLiteral("yyyyMM")) +
+           QStringLiteral(".kvd");
+}
+
+const QList<TLineaDiario>& TDiario::LineasDe(const QString& archivo) const {
+    static const QList<TLineaDiario> ninguna;
+    const auto it = porArchivo_.constFind(archivo);
+    return it == porArchivo_.cend() ? ninguna : *it;
+}
+
+TRepeticion TDiario::Repeticion(const QString& archivo, int filas, int columnas) const {
+    return TRepeticion::De(LineasDe(archivo), filas, columnas);
+}
+
+void TDiario::tomar(TLineaDiario l, QStringList* cambiados) {
+    const QPair<QByteArray, qint64> clave{l.equipo, l.secuencia};
+    if (vistas_.contains(clave)) return;
+    vistas_.insert(clave);
+    reloj_ = std::max(reloj_, l.reloj);
+    if (l.equipo == equipo_) secuencia_ = std::max(secuencia_, l.secuencia);
+    if (!l.huella.isEmpty()) huellas_.insert(l.huella);
+    for (const QByteArray& a : std::as_const(l.archivos)) {
+        const QString archivo = QString::fromLatin1(a);
+        if (!l.Conocida()) deOtraVersion_.insert(archivo);
+        if (cambiados && !cambiados->contains(archivo)) cambiados->append(archivo);
+        porArchivo_[archivo].append(l);
+    }
+}
+
+void TDiario::leerArchivo(const QString& nombre, QStringList* cambiados) {
+    const QString ruta = CombinePath(carpetaDiario_, nombre);
+    const int fd = Abrir(ruta, O_RDONLY);
+    if (fd < 0) return; // gone meanwhile, or a link: never followed
+    const Cerrar cerrar{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    TLeido& l = leidos_[nombre];
+    const bool mismo = l.identidad.dispositivo == quint64(st.st_dev) &&
+                       l.identidad.inodo == quint64(st.st_ino) && st.st_size >= l.leido;
+    qint64 desde = 0;
+    if (mismo && l.leido > 0) {
+        // Read on past what was read when the part read is still there as it was.
+        QByteArray cola(l.cola.size(), '\0');
+        if (::pread(fd, cola.data(), size_t(cola.size()), l.leido - cola.size()) == cola.size() &&
+            cola == l.cola)
+            desde = l.leido;
+    }
+    if (desde == st.st_size) return;
+    QByteArray bytes(st.st_size - desde, '\0');
+    qsizetype hecho = 0;
+    while (hecho < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd, bytes.data() + hecho, size_t(bytes.size() - hecho), desde + hecho);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        hecho += n;
+    }
+    bytes.truncate(hecho);
+    qsizetype completo = 0;
+    int malas = 0;
+    for (TLineaDiario& linea : LeerLineas(bytes, &completo, &malas))
+        tomar(std::move(linea), cambiados);
+    malas_ += malas - (completo < bytes.size() ? 1 : 0);
+    l.identidad.dispositivo = quint64(st.st_dev);
+    l.identidad.inodo = quint64(st.st_ino);
+    l.identidad.tam = st.st_size;
+    l.leido = desde + completo;
+    const QByteArray leidoAhora = bytes.left(completo);
+    l.cola = (l.cola + leidoAhora).right(kCola);
+    if (desde == 0) l.cola = leidoAhora.right(kCola);
+}
+
+QStringList TDiario::Leer() {
+    QStringList cambiados;
+    leido_ = true;
+    struct stat st;
+    if (::lstat(QFile::encodeName(carpetaDiario_).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return cambiados;
+    const QStringList nombres =
+        QDir(carpetaDiario_).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
+    for (const QString& nombre : nombres)
+        if (EsNombreDeDiario(nombre)) leerArchivo(nombre, &cambiados);
+    return cambiados;
+}
+
+void TDiario::Anexar(QList<TLineaDiario>& lineas, qint64 relojPared) {
+    if (lineas.isEmpty()) return;
+    // A "diario" that is a link is never followed: lines written there would be another
+    // folder's.
+    struct stat st;
+    const QByteArray carpeta = QFile::encodeName(carpetaDiario_);
+    if (::lstat(carpeta.constData(), &st) != 0) {
+        if (errno != ENOENT) throw ErrorDeErrno(errno);
+        if (::mkdir(carpeta.constData(), 0777) != 0 && errno != EEXIST) throw ErrorDeErrno(errno);
+        if (::lstat(carpeta.constData(), &st) != 0) throw ErrorDeErrno(errno);
+    }
+    if (S_ISLNK(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("es un enlace")));
+    if (!S_ISDIR(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("no es una carpeta")));
+    // Another process of this computer (a second window, the command line) may have written
+    // since: its sequence numbers and clock go on here.
+    {
+        QByteArray texto(4096, '\0');
+        const ssize_t n = ::pread(fdEquipo_, texto.data(), texto.size(), 0);
+        texto.truncate(n > 0 ? n : 0);
+        for (const QByteArray& linea : texto.split('\n')) {
+            if (linea.startsWith("id ") && linea.mid(3) != equipo_) break;
+            if (linea.startsWith("secuencia "))
+                secuencia_ = std::max(secuencia_, linea.mid(10).toLongLong());
+            if (linea.startsWith("reloj ")) reloj_ = std::max(reloj_, linea.mid(6).toLongLong());
+        }
+    }
+    const qint64 secuenciaAntes = secuencia_, relojAntes = reloj_;
+    QByteArray bytes;
+    for (TLineaDiario& l : lineas) {
+        l.equipo = equipo_;
+        l.secuencia = ++secuencia_;
+        l.reloj = reloj_ = std::max(relojPared, reloj_ + 1);
+        bytes += FormatearLinea(l);
+    }
+    const QString nombre = nombreDiario(lineas.first().reloj);
+    const QString ruta = CombinePath(carpetaDiario_, nombre);
+    // Read too: the last byte tells whether the journal ends in a line end.
+    const int fd = Abrir(ruta, O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0) {
+        secuencia_ = secuenciaAntes;
+        reloj_ = relojAntes;
+        if (errno == ELOOP)
+            throw ErrorKorval(MensajeDiario(QStringLiteral("tiene un enlace: ") + nombre));
+        throw ErrorDeErrno(errno);
+    }
+    const Cerrar cerrar{fd};
+    auto deshacer = [&] {
+        secuencia_ = secuenciaAntes;
+        reloj_ = relojAntes;
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int numero = errno;
+        deshacer();
+        if (S_ISREG(st.st_mode)) throw ErrorDeErrno(numero);
+        throw ErrorKorval(MensajeNoNormal(ruta));
+    }
+    const qint64 largo = st.st_size;
+    if (largo > 0) {
+        char ultimo = '\n';
+        if (::pread(fd, &ultimo, 1, largo - 1) == 1 && ultimo != '\n') bytes.prepend('\n');
+    }
+    try {
+        EscribirTodo(fd, bytes.constData(), bytes.size());
+        if (::fdatasync(fd) != 0) throw ErrorDeErrno(errno);
+    } catch (...) {
+        // An append cut short is cut back: the journal ends where it did, in a whole line.
+        if (::ftruncate(fd, largo) != 0) {
+            // Not cut back: the next append begins on a line of its own, and readers skip the
+            // torn one by its checksum.
+        }
+        deshacer();
+        throw;
+    }
+    ultimoDiario_ = nombre;
+    ultimoLargo_ = largo + bytes.size();
+    guardarEquipo();
+    // Read here already: the next Leer reads on after them.
+    TLeido& l = leidos_[nombre];
+    const bool alDia = l.leido == largo && l.identidad.inodo == quint64(st.st_ino);
+    for (const TLineaDiario& linea : std::as_const(lineas))
+        tomar(linea, nullptr);
+    if (alDia || largo == 0) {
+        l.identidad.dispositivo = quint64(st.st_dev);
+        l.identidad.inodo = quint64(st.st_ino);
+        l.identidad.tam = ultimoLargo_;
+        l.leido = ultimoLargo_;
+        l.cola = (largo == 0 ? bytes : l.cola + bytes).right(kCola);
+    }
+}

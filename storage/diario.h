@@ -1,0 +1,95 @@
+// The journals of a data folder on disk: this computer's identity as a writer, the appends to its
+// own journal, and the reading of every computer's journals (their conflict copies too).
+#pragma once
+
+#include "storage/archivo_es.h"
+#include "storage/diario_linea.h"
+#include "storage/repeticion.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The sub-folder of the data folder that holds the journals. Not a hidden name: some sync tools
+// skip hidden files.
+inline const QString kCarpetaDiario = QStringLiteral("diario");
+
+// True when `nombre` is a journal or a conflict copy of one: "<16 hex>-<yyyymm>…kvd".
+bool EsNombreDeDiario(const QString& nombre);
+
+class TDiario {
+  public:
+    // `carpetaDatos`: the data folder; `carpetaPropia`: where this computer keeps its identity
+    // (never in the data folder); `maquina`: the machine's id (a home folder copied to another
+    // machine then starts an identity of its own).
+    TDiario(const QString& carpetaDatos, const QString& carpetaPropia, const QByteArray& maquina);
+    ~TDiario();
+    TDiario(const TDiario&) = delete;
+    TDiario& operator=(const TDiario&) = delete;
+
+    // This computer's identity in the journals.
+    const QByteArray& Equipo() const { return equipo_; }
+
+    // Reads what every journal gained since the last read (a journal changed otherwise than by
+    // growing is read again whole) and gives the files whose lines changed. Lines of a kind or
+    // format this version cannot read are kept too.
+    QStringList Leer();
+    // True once Leer has run.
+    bool Leido() const { return leido_; }
+
+    // Appends the lines to this computer's journal and flushes it to disk; each line gets its
+    // computer, sequence number and clock here (`relojPared`: the wall clock in milliseconds).
+    // The caller holds the data folder's lock. A failure leaves the journal as it was (an append
+    // cut short is cut back) and throws ErrorKorval.
+    void Anexar(QList<TLineaDiario>& lineas, qint64 relojPared);
+
+    // The lines about a file, as read or written here.
+    const QList<TLineaDiario>& LineasDe(const QString& archivo) const;
+    bool HayLineasDe(const QString& archivo) const { return porArchivo_.contains(archivo); }
+    // The routine the lines about `archivo` make.
+    TRepeticion Repeticion(const QString& archivo, int filas, int columnas) const;
+    // True when a line names a kind or format this version cannot replay for `archivo`.
+    bool DeOtraVersion(const QString& archivo) const { return deOtraVersion_.contains(archivo); }
+    // True when some line read or written here gives this fingerprint: the file is one a
+    // computer wrote from the journals.
+    bool HuellaConocida(const QByteArray& huella) const { return huellas_.contains(huella); }
+    // Lines skipped because their checksum failed.
+    int LineasMalas() const { return malas_; }
+
+  private:
+    struct TLeido {
+        TIdentidad identidad;
+        qint64 leido = 0;
+        QByteArray cola; // the last bytes read, to tell a journal that grew from one rewritten
+    };
+    void cargarEquipo(const QByteArray& maquina);
+    void nuevaIdentidad();
+    void guardarEquipo();
+    void tomar(TLineaDiario l, QStringList* cambiados);
+    void leerArchivo(const QString& nombre, QStringList* cambiados);
+    QString rutaDiario() const;
+    QString nombreDiario(qint64 reloj) const;
+
+    QString carpeta_;
+    QString carpetaDiario_;
+    QString rutaEquipo_;
+    int fdEquipo_ = -1;
+    QByteArray maquina_;
+    QByteArray equipo_;
+    qint64 secuencia_ = 0;
+    qint64 reloj_ = 0;
+    QString ultimoDiario_; // this computer's journal of the last append, and its length after it
+    qint64 ultimoLargo_ = 0;
+    bool leido_ = false;
+    int malas_ = 0;
+    QHash<QString, TLeido> leidos_;
+    QHash<QString, QList<TLineaDiario>> porArchivo_;
+    QSet<QPair<QByteArray, qint64>> vistas_;
+    QSet<QByteArray> huellas_;
+    QSet<QString> deOtraVersion_;
+};
+
+// SHA-256 of the bytes, 64 lowercase hexadecimal digits.
+QByteArray Huella(const QByteArray& bytes);
