@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +51,12 @@ QString MensajeDiario(const QString& que) {
 
 QByteArray Huella(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QString CarpetaPropiaDelEquipo() {
+    if (!MotivoSinCarpetaPersonal().isEmpty()) return QString();
+    const QString raiz = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    return raiz.isEmpty() || !QFileInfo(raiz).isAbsolute() ? QString() : raiz;
 }
 
 bool EsNombreDeDiario(const QString& nombre) {
@@ -214,55 +221,69 @@ QStringList TDiario::Leer() {
 }
 
 void TDiario::Anexar(QList<TLineaDiario>& lineas, qint64 relojPared) {
-    if (lineas.isEmpty()) return;
-    // A "diario" that is a link is never followed: lines written there would be another
-    // folder's.
-    struct stat st;
-    const QByteArray carpeta = QFile::encodeName(carpetaDiario_);
-    if (::lstat(carpeta.constData(), &st) != 0) {
-        if (errno != ENOENT) throw ErrorDeErrno(errno);
-        if (::mkdir(carpeta.constData(), 0777) != 0 && errno != EEXIST) throw ErrorDeErrno(errno);
-        if (::lstat(carpeta.constData(), &st) != 0) throw ErrorDeErrno(errno);
-    }
-    if (S_ISLNK(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("es un enlace")));
-    if (!S_ISDIR(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("no es una carpeta")));
+    Numerar(lineas, relojPared);
+    Escribir(lineas);
+}
+
+void TDiario::Numerar(QList<TLineaDiario>& lineas, qint64 relojPared) {
     // Another process of this computer (a second window, the command line) may have written
     // since: its sequence numbers and clock go on here.
-    {
-        QByteArray texto(4096, '\0');
-        const ssize_t n = ::pread(fdEquipo_, texto.data(), texto.size(), 0);
-        texto.truncate(n > 0 ? n : 0);
-        for (const QByteArray& linea : texto.split('\n')) {
-            if (linea.startsWith("id ") && linea.mid(3) != equipo_) break;
-            if (linea.startsWith("secuencia "))
-                secuencia_ = std::max(secuencia_, linea.mid(10).toLongLong());
-            if (linea.startsWith("reloj ")) reloj_ = std::max(reloj_, linea.mid(6).toLongLong());
-        }
+    QByteArray texto(4096, '\0');
+    const ssize_t n = ::pread(fdEquipo_, texto.data(), texto.size(), 0);
+    texto.truncate(n > 0 ? n : 0);
+    for (const QByteArray& linea : texto.split('\n')) {
+        if (linea.startsWith("id ") && linea.mid(3) != equipo_) break;
+        if (linea.startsWith("secuencia "))
+            secuencia_ = std::max(secuencia_, linea.mid(10).toLongLong());
+        if (linea.startsWith("reloj ")) reloj_ = std::max(reloj_, linea.mid(6).toLongLong());
     }
-    const qint64 secuenciaAntes = secuencia_, relojAntes = reloj_;
-    QByteArray bytes;
     for (TLineaDiario& l : lineas) {
         l.equipo = equipo_;
         l.secuencia = ++secuencia_;
         l.reloj = reloj_ = std::max(relojPared, reloj_ + 1);
-        bytes += FormatearLinea(l);
+        for (TLugarCelda& c : l.celdas)
+            if (c.nueva && c.fila.startsWith('@')) c.fila = l.NombreDeFila(c.fila.mid(1).toInt());
     }
+}
+
+void TDiario::Escribir(const QList<TLineaDiario>& lineas) {
+    if (lineas.isEmpty()) return;
+    // Numbers of lines not written are issued again: the sequence has no gap.
+    const qint64 secuenciaAntes = lineas.first().secuencia - 1;
+    auto deshacer = [&] { secuencia_ = secuenciaAntes; };
+    // A "diario" that is a link is never followed: lines written there would be another
+    // folder's.
+    struct stat st;
+    const QByteArray carpeta = QFile::encodeName(carpetaDiario_);
+    try {
+        if (::lstat(carpeta.constData(), &st) != 0) {
+            if (errno != ENOENT) throw ErrorDeErrno(errno);
+            if (::mkdir(carpeta.constData(), 0777) != 0 && errno != EEXIST)
+                throw ErrorDeErrno(errno);
+            if (::lstat(carpeta.constData(), &st) != 0) throw ErrorDeErrno(errno);
+        }
+        if (S_ISLNK(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("es un enlace")));
+        if (!S_ISDIR(st.st_mode))
+            throw ErrorKorval(MensajeDiario(QStringLiteral("no es una carpeta")));
+    } catch (...) {
+        deshacer();
+        throw;
+    }
+    QByteArray bytes;
+    for (const TLineaDiario& l : lineas)
+        bytes += FormatearLinea(l);
     const QString nombre = nombreDiario(lineas.first().reloj);
     const QString ruta = CombinePath(carpetaDiario_, nombre);
     // Read too: the last byte tells whether the journal ends in a line end.
     const int fd = Abrir(ruta, O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0) {
-        secuencia_ = secuenciaAntes;
-        reloj_ = relojAntes;
-        if (errno == ELOOP)
+        const int numero = errno;
+        deshacer();
+        if (numero == ELOOP)
             throw ErrorKorval(MensajeDiario(QStringLiteral("tiene un enlace: ") + nombre));
-        throw ErrorDeErrno(errno);
+        throw ErrorDeErrno(numero);
     }
     const Cerrar cerrar{fd};
-    auto deshacer = [&] {
-        secuencia_ = secuenciaAntes;
-        reloj_ = relojAntes;
-    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int numero = errno;
         deshacer();
@@ -286,6 +307,9 @@ void TDiario::Anexar(QList<TLineaDiario>& lineas, qint64 relojPared) {
         deshacer();
         throw;
     }
+    anteriorDiario_ = ultimoDiario_;
+    anteriorLargo_ = ultimoLargo_;
+    largoAntesDelAnexo_ = largo;
     ultimoDiario_ = nombre;
     ultimoLargo_ = largo + bytes.size();
     guardarEquipo();
@@ -301,4 +325,32 @@ void TDiario::Anexar(QList<TLineaDiario>& lineas, qint64 relojPared) {
         l.leido = ultimoLargo_;
         l.cola = (largo == 0 ? bytes : l.cola + bytes).right(kCola);
     }
+}
+
+void TDiario::Retirar(const QList<TLineaDiario>& lineas) {
+    if (lineas.isEmpty() || largoAntesDelAnexo_ < 0 || ultimoDiario_.isEmpty()) return;
+    const QString ruta = CombinePath(carpetaDiario_, ultimoDiario_);
+    const int fd = Abrir(ruta, O_RDWR);
+    if (fd < 0) return;
+    const Cerrar cerrar{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != ultimoLargo_) return;
+    if (::ftruncate(fd, largoAntesDelAnexo_) != 0 || ::fdatasync(fd) != 0) return;
+    leidos_.remove(ultimoDiario_);
+    QSet<QPair<QByteArray, qint64>> fuera;
+    for (const TLineaDiario& l : lineas)
+        fuera.insert({l.equipo, l.secuencia});
+    for (auto it = porArchivo_.begin(); it != porArchivo_.end();) {
+        it->removeIf([&](const TLineaDiario& l) {
+            return fuera.contains({l.equipo, l.secuencia});
+        });
+        it = it->isEmpty() ? porArchivo_.erase(it) : std::next(it);
+    }
+    for (const auto& k : std::as_const(fuera))
+        vistas_.remove(k);
+    secuencia_ = lineas.first().secuencia - 1;
+    ultimoDiario_ = anteriorDiario_;
+    ultimoLargo_ = anteriorLargo_;
+    largoAntesDelAnexo_ = -1;
+    guardarEquipo();
 }

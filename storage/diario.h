@@ -44,6 +44,15 @@ class TDiario {
     // The caller holds the data folder's lock. A failure leaves the journal as it was (an append
     // cut short is cut back) and throws ErrorKorval.
     void Anexar(QList<TLineaDiario>& lineas, qint64 relojPared);
+    // The same in two steps: each line gets its computer, sequence number and clock (a row a
+    // `celdas` place begins, named "@<position>" until then, gets its name), then the lines are
+    // appended. The numbers of lines that could not be written are issued again.
+    void Numerar(QList<TLineaDiario>& lineas, qint64 relojPared);
+    void Escribir(const QList<TLineaDiario>& lineas);
+    // Takes back the lines the last Escribir appended (the change they tell could not be made
+    // after all): the journal is cut back to where it ended before them. The caller still holds
+    // the lock it wrote them under.
+    void Retirar(const QList<TLineaDiario>& lineas);
 
     // The lines about a file, as read or written here.
     const QList<TLineaDiario>& LineasDe(const QString& archivo) const;
@@ -82,6 +91,9 @@ class TDiario {
     qint64 reloj_ = 0;
     QString ultimoDiario_; // this computer's journal of the last append, and its length after it
     qint64 ultimoLargo_ = 0;
+    qint64 largoAntesDelAnexo_ = -1; // the journal's length before the last append
+    QString anteriorDiario_;         // and ultimoDiario_/ultimoLargo_ before it
+    qint64 anteriorLargo_ = 0;
     bool leido_ = false;
     int malas_ = 0;
     QHash<QString, TLeido> leidos_;
@@ -90,6 +102,10 @@ class TDiario {
     QSet<QByteArray> huellas_;
     QSet<QString> deOtraVersion_;
 };
+
+// Where this computer keeps its identity: the desktop's per-user data folder
+// (~/.local/share/korval); empty when there is no home to keep it in.
+QString CarpetaPropiaDelEquipo();
 
 // SHA-256 of the bytes, 64 lowercase hexadecimal digits.
 QByteArray Huella(const QByteArray& bytes);

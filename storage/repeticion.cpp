@@ -89,6 +89,22 @@ void TRepeticion::conocer(const QByteArray& fila, int columna, const QByteArray&
     if (!v.contains(valor)) v.append(valor);
 }
 
+bool TRepeticion::MarcaConocida(int posicion, qint32 marca) const {
+    return marcasConocidas_.value(posicion).contains(marca) ||
+           (marca == 0 && !marcasConocidas_.contains(posicion));
+}
+
+void TRepeticion::conocerMarca(int posicion, qint32 marca) {
+    QList<qint32>& v = marcasConocidas_[posicion];
+    if (!v.contains(marca)) v.append(marca);
+}
+
+QByteArray TRepeticion::igualA(const QList<QByteArray>& celdas) const {
+    for (int p = 0; p < filas_; ++p)
+        if (!Libre(p) && porNombre_[enPosicion_[p]].celdas == celdas) return enPosicion_[p];
+    return QByteArray();
+}
+
 int TRepeticion::lugarPara(int p) const {
     if (p < 0 || p >= filas_) p = std::clamp(p, 0, filas_ - 1);
     if (Libre(p)) return p;
@@ -159,6 +175,7 @@ void TRepeticion::aplicarBase(const TLineaDiario& l) {
         marcasBase_ = marcas;
         for (int p = 0; p < filas_; ++p) {
             if (marcas_[p] == 0) marcas_[p] = marcas[p];
+            conocerMarca(p, marcas[p]);
             if (vacia(celdas[p])) continue;
             const QByteArray n = l.NombreDeFila(p);
             porNombre_[n].celdas = celdas[p];
@@ -208,14 +225,30 @@ void TRepeticion::aplicarBase(const TLineaDiario& l) {
                 f.celdas[j] = celdas[p][j];
         }
     }
-    for (int p = 0; p < filas_; ++p)
+    for (int p = 0; p < filas_; ++p) {
+        conocerMarca(p, marcas[p]);
         if (marcas[p] != marcasBase_[p] && marcas_[p] == marcasBase_[p]) marcas_[p] = marcas[p];
+    }
 }
 
 void TRepeticion::aplicarCeldas(const TLineaDiario& l) {
     const bool propia = l.origen == TLineaDiario::Origen::Usuario;
     const QByteArray propio = l.equipo + ':' + QByteArray::number(l.secuencia) + ':';
     QList<QByteArray> sinLugar;
+    if (!propia) {
+        // A row another hand began that a row here already holds, cell for cell, is that row:
+        // the same file recorded before the line that made it had arrived.
+        QHash<QByteArray, QList<QByteArray>> nuevas;
+        for (const TLugarCelda& c : l.celdas)
+            if (c.nueva && c.columna < columnas_ && !porNombre_.contains(nombre(c.fila))) {
+                auto& celdas = nuevas[c.fila];
+                if (celdas.isEmpty()) celdas = QList<QByteArray>(columnas_);
+                celdas[c.columna] = c.despues;
+            }
+        for (auto it = nuevas.cbegin(); it != nuevas.cend(); ++it)
+            if (const QByteArray igual = igualA(it.value()); !igual.isEmpty())
+                alias_.insert(it.key(), igual);
+    }
     for (const TLugarCelda& c : l.celdas) {
         if (c.columna >= columnas_) continue;
         const QByteArray n = nombre(c.fila);
@@ -267,6 +300,8 @@ void TRepeticion::aplicarMarcas(const TLineaDiario& l) {
     for (const TLugarMarca& m : l.marcas) {
         if (m.posicion >= filas_) continue;
         qint32& marca = marcas_[m.posicion];
+        conocerMarca(m.posicion, m.antes);
+        conocerMarca(m.posicion, m.despues);
         if (propia || marca == m.antes) marca = m.despues;
     }
 }

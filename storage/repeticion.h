@@ -41,6 +41,8 @@ class TRepeticion {
     // Every value a line replayed so far gave, or found, at that cell of that row (before,
     // after, the base): another hand's value is one not among them.
     bool ValorConocido(const QByteArray& fila, int columna, const QByteArray& valor) const;
+    // The same for the mark of a position.
+    bool MarcaConocida(int posicion, qint32 marca) const;
 
     // Notices of the lines replayed: a value replaced that its line did not expect, a row
     // that found no place. Each names the line (computer and sequence) that caused it.
@@ -72,6 +74,10 @@ class TRepeticion {
     void aplicarMarcas(const TLineaDiario& l);
     void aplicarMover(const TLineaDiario& l);
     void conocer(const QByteArray& fila, int columna, const QByteArray& valor);
+    void conocerMarca(int posicion, qint32 marca);
+    // A row another hand began that holds what a row here holds already (the same file recorded
+    // before its own line arrived): that row.
+    QByteArray igualA(const QList<QByteArray>& celdas) const;
 
     int filas_;
     int columnas_;
@@ -84,6 +90,7 @@ class TRepeticion {
     QList<QList<QByteArray>> celdasBase_;
     QList<qint32> marcasBase_;
     QHash<QByteArray, QList<QByteArray>> conocidos_; // "<row>\t<column>": values seen
+    QHash<int, QList<qint32>> marcasConocidas_;
     QList<TAviso> avisos_;
 };
 

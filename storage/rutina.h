@@ -27,6 +27,9 @@ struct TRutina {
     // The version on disk these cells and marks are: what another program changed since is told
     // apart from what this one changes.
     TIdentidad identidad;
+    // The journal's name of the row at each position (empty where none stands, or before the
+    // routine has lines): a change names the rows it was made on, wherever they are by then.
+    QList<QByteArray> nombres;
 
     // An empty routine of the given size.
     static TRutina Vacia(int filas, int columnas);
@@ -107,6 +110,7 @@ struct TGuardado {
     QString copia;            // where the disk version went when both sides changed one place
     QString perdido;          // the exercise whose row the change could not follow (not saved)
     QString errorTrasGuardar; // written, but the folder could not be flushed: to be reported
+    QStringList avisos;       // what the journal's replay tells (a value replaced, no place)
 };
 
 // Saves `cambio`, made on `r`, under the data folder's lock, and gives the routine now on disk;

@@ -4,12 +4,14 @@
 #include "general/general.h"
 #include "storage/conflictos.h"
 #include "storage/enlaces.h"
+#include "storage/guardado_diario.h"
 #include "storage/respaldo.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
+#include <QSysInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,24 +62,32 @@ void TSesion::cargar(const QString& usuario, const QDate& dia, const QString& ru
         std::shared_ptr<TRutina>& r;
         ~Mostrar() { s->mostrar(r); }
     } mostrar{this, r};
-    if (!ruta.isEmpty()) CargarRutina(*r, ruta);
+    if (ruta.isEmpty()) return;
+    CargarRutina(*r, ruta);
+    alinear(*r);
+}
+
+void TSesion::alinear(TRutina& r) {
+    if (!diario_ || r.ruta.isEmpty()) return;
+    const QString archivo = QFileInfo(r.ruta).fileName();
+    const TRepeticion rep = diario_->Repeticion(archivo, filas_, columnas_);
+    if (rep.Vacia()) return;
+    // The lines decide what the routine holds; a file that differs is brought up to them, or
+    // what another hand changed in it is taken in once it stays still.
+    if (rep.Bytes() != FormatearRutina(r.A, r.C, filas_, columnas_)) {
+        PonerRepeticion(r, rep);
+        // No version of the file is held: a save looks at it first.
+        r.identidad = TIdentidad();
+        QTimer::singleShot(0, this, [this, archivo] { revisarFuera(archivo); });
+    } else {
+        NombrarFilas(r, rep);
+    }
 }
 
 void TSesion::mostrar(PRutina r) {
     rutina_ = std::move(r);
     vigilarRutina();
-    recordarLeida(*rutina_);
     emit rutinaCambiada();
-}
-
-void TSesion::recordarLeida(const TRutina& r) {
-    if (!bases_ || !r.identidad.existe || r.ruta.isEmpty()) return;
-    bases_->Leida(QFileInfo(r.ruta).fileName(), r.dia,
-                  FormatearRutina(r.A, r.C, filas_, columnas_));
-}
-
-void TSesion::FijarCarpetaBases(const QString& carpeta) {
-    bases_ = std::make_unique<TBases>(carpeta, reloj_().date());
 }
 
 void TSesion::vigilarRutina() {
@@ -192,7 +202,10 @@ QString TSesion::mensajePerdido(const TCambio& c, const QString& ejercicio, int 
 bool TSesion::hacer(const TRutina& desde, const TCambio& c, Paso paso) {
     // `desde` may be the routine shown, which this replaces: it lives until the end here.
     const PRutina vivo = rutina_;
-    TGuardado g = GuardarCambio(desde, c, carpeta_, reloj_(), esperaCerrojo_);
+    TGuardado g = diario_ ? GuardarConDiario(desde, c, carpeta_, reloj_(), esperaCerrojo_, *diario_,
+                                             paso == Paso::Nuevo ? TLineaDiario::Origen::Usuario
+                                                                 : TLineaDiario::Origen::Deshacer)
+                          : GuardarCambio(desde, c, carpeta_, reloj_(), esperaCerrojo_);
     const bool mostrada = desde.ruta == rutina_->ruta;
     if (!g.guardado) {
         // Nothing was written: the sheet shows what is on disk, and the user is told what of
@@ -243,17 +256,13 @@ bool TSesion::hacer(const TRutina& desde, const TCambio& c, Paso paso) {
         ++pila.hechos;
         break;
     }
-    // The history and the merge bases take the day saved once the save has returned: the edit
-    // is on disk first.
-    QTimer::singleShot(0, this, [this, nueva] {
-        ponerEnHistoria(*nueva);
-        if (bases_)
-            bases_->Escrita(QFileInfo(nueva->ruta).fileName(), nueva->dia,
-                            FormatearRutina(nueva->A, nueva->C, filas_, columnas_));
-    });
+    // The history takes the day saved once the save has returned: the edit is on disk first.
+    QTimer::singleShot(0, this, [this, nueva] { ponerEnHistoria(*nueva); });
     if (!g.copia.isEmpty())
         emit aviso(QStringLiteral("Otra copia de esta rutina cambió mientras estaba abierta; su "
                                   "versión está en respaldos"));
+    for (const QString& a : std::as_const(g.avisos))
+        emit aviso(a);
     if (!g.errorTrasGuardar.isEmpty()) emit fallo(g.errorTrasGuardar);
     return true;
 }
@@ -262,15 +271,42 @@ void TSesion::Activar() {
     if (activa_) return;
     activa_ = true;
     vigia_ = new QFileSystemWatcher(this);
-    connect(vigia_, &QFileSystemWatcher::fileChanged, this, &TSesion::alCambiarArchivo);
-    connect(vigia_, &QFileSystemWatcher::directoryChanged, this, &TSesion::alCambiarCarpeta);
+    const QString diario = CombinePath(carpeta_, kCarpetaDiario);
+    connect(vigia_, &QFileSystemWatcher::fileChanged, this, [this, diario](const QString& ruta) {
+        if (ruta.startsWith(diario + u'/'))
+            alCambiarDiario();
+        else
+            alCambiarArchivo();
+    });
+    connect(vigia_, &QFileSystemWatcher::directoryChanged, this,
+            [this, diario](const QString& ruta) {
+                if (ruta == diario) {
+                    alCambiarDiario();
+                    return;
+                }
+                // "diario" itself may have just appeared.
+                if (diario_ && !vigia_->directories().contains(diario)) alCambiarDiario();
+                alCambiarCarpeta();
+            });
     identidadCarpeta_ = IdentidadDe(carpeta_);
-    if (bases_) {
-        bases_->Podar();
-        recordarLeida(*rutina_);
+    if (!carpetaPropia_.isEmpty()) {
+        try {
+            diario_ =
+                std::make_unique<TDiario>(carpeta_, carpetaPropia_, QSysInfo::machineUniqueId());
+        } catch (const ErrorKorval& e) {
+            emit fallo(QStringLiteral("No se pueden escribir los cambios en el diario de este "
+                                      "equipo: %1")
+                           .arg(e.mensaje()));
+        }
+        // The merge bases of earlier versions are no longer kept.
+        QDir(CombinePath(carpetaPropia_, QStringLiteral("bases"))).removeRecursively();
     }
     Revisar();
-    UnirConflictos();
+    if (diario_) {
+        vigilarDiario();
+        LeerDiario();
+    }
+    ApartarConflictos();
     construirHistoria();
     // Saves cut short (a crash, a power cut) leave hidden temporary files; after ten minutes
     // none of them can belong to a save still under way.
@@ -296,7 +332,7 @@ void TSesion::alCambiarCarpeta() {
     const TIdentidad ahora = IdentidadDe(carpeta_);
     if (ahora == identidadCarpeta_) return;
     identidadCarpeta_ = ahora;
-    UnirConflictos();
+    ApartarConflictos();
     construirHistoria();
 }
 
@@ -309,8 +345,10 @@ void TSesion::Revisar() {
             vigia_->addPath(ruta);
     vigilarRutina();
     if (IdentidadDe(usuarios) != identidadUsuarios_) emit usuariosCambiados();
-    // Our own save left the identity it kept: nothing to do then.
+    // Our own save left the identity it kept: nothing to do then. A file waiting to be taken
+    // in is the journal's to follow.
     if (rutina_->ruta.isEmpty() || IdentidadDe(rutina_->ruta) == rutina_->identidad) return;
+    if (fuera_.contains(QFileInfo(rutina_->ruta).fileName())) return;
     // What is being typed is not disturbed; its commit merges onto the new version.
     if (ocupado_ && ocupado_()) return;
     recargar();
@@ -410,108 +448,239 @@ void TSesion::ponerEnHistoria(const TRutina& r) {
     emit historiaCambiada(r.usuario);
 }
 
-void TSesion::UnirConflictos() {
-    // One read of the folder; copies are few and rare.
-    const QStringList nombres = QDir(carpeta_).entryList(
-        {QStringLiteral("*.sync-conflict-*"), QStringLiteral("* conflicted copy *")},
-        QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
-    for (const QString& nombre : nombres) {
-        const QString original = OriginalDeConflicto(nombre);
-        if (original.isEmpty()) continue;
-        try {
-            unirConflicto(nombre, original);
-        } catch (const ErrorKorval& e) {
-            emit fallo(QStringLiteral("No se pudo unir %1: %2").arg(nombre, e.mensaje()));
-        } catch (const std::bad_alloc&) {
-            emit fallo(QStringLiteral("Out of memory"));
-        }
-    }
-    identidadCarpeta_ = IdentidadDe(carpeta_);
-}
-
 void TSesion::moverARespaldos(const QString& nombre) {
     const TCerrojo cerrojo(carpeta_, esperaCerrojo_);
     const QString carpeta = CarpetaDeRespaldos(carpeta_);
     const QString desde = CombinePath(carpeta_, nombre);
     QString hacia = CombinePath(carpeta, nombre);
     // The other computer may have moved the same copy there already: the same name, the same
-    // bytes. Anything else keeps both.
-    if (QFileInfo::exists(hacia) && !QFileInfo(desde).isSymLink() &&
-        LeerCopiaExacta(hacia) != LeerCopiaExacta(desde))
-        for (int n = 2; QFileInfo::exists(hacia); ++n)
+    // bytes. Anything else keeps both (a link, a folder: never put over what is there).
+    auto iguales = [&] {
+        const QFileInfo d(desde), h(hacia);
+        if (d.isSymLink() || h.isSymLink() || !d.isFile() || !h.isFile()) return false;
+        try {
+            return LeerCopiaExacta(hacia) == LeerCopiaExacta(desde);
+        } catch (const ErrorKorval&) {
+            return false;
+        }
+    };
+    if ((QFileInfo::exists(hacia) || QFileInfo(hacia).isSymLink()) && !iguales())
+        for (int n = 2; QFileInfo::exists(hacia) || QFileInfo(hacia).isSymLink(); ++n)
             hacia = CombinePath(carpeta, nombre + QStringLiteral("-%1").arg(n));
     if (::rename(QFile::encodeName(desde).constData(), QFile::encodeName(hacia).constData()) != 0)
         throw ErrorDeErrno(errno);
 }
 
-void TSesion::unirConflicto(const QString& copia, const QString& original) {
-    const QString rutaCopia = CombinePath(carpeta_, copia);
-    const QString ruta = CombinePath(carpeta_, original);
-    // A copy that is a link out of the folder's files is not read: the link alone is put away.
-    try {
-        ComprobarEnlaceDeDatos(ruta);
-        if (QFileInfo(rutaCopia).isSymLink())
-            throw ErrorKorval(QStringLiteral("«%1» es un enlace").arg(copia));
-    } catch (const ErrorKorval& e) {
-        moverARespaldos(copia);
-        emit aviso(QStringLiteral("No se unió %1: %2").arg(copia, e.mensaje()));
-        return;
-    }
-    if (original == kArchivoUsuarios) {
-        const QStringList lista = LeerListaUsuarios(carpeta_).nombres;
-        QStringList otros = LeerTextoPorLineas(rutaCopia).split(QStringLiteral("\r\n"));
-        otros.removeLast();
-        QStringList nuevos;
-        for (const QString& n : NombresQueFaltan(lista, otros))
-            if (MotivoNombreNuevo(n, carpeta_).isEmpty()) nuevos << n;
-        for (const QString& n : std::as_const(nuevos))
-            AnexarUsuario(ruta, n, esperaCerrojo_);
-        moverARespaldos(copia);
-        if (!nuevos.isEmpty())
-            emit aviso(QStringLiteral("Se añadieron usuarios de otro equipo: ") +
-                       nuevos.join(QStringLiteral(", ")));
-        return;
-    }
-    // A sync tool replaces a file by renaming the old one to the copy's name and then the new
-    // one into place: between the two the routine is missing. The next change of the folder
-    // brings it, and the copy is merged then.
-    if (!IdentidadDe(ruta).existe) return;
-    // The routine as on disk now, and the copy, through the routine's own reader.
-    TRutina r = TRutina::Vacia(filas_, columnas_);
-    r.dia = QDate::fromString(original.left(8), QStringLiteral("yyyyMMdd"));
-    r.usuario = original.mid(8, original.size() - 8 - 4);
-    CargarRutina(r, ruta);
-    TRutina k = TRutina::Vacia(filas_, columnas_);
-    CargarTabla(rutaCopia, k.A, k.C, filas_, columnas_);
-    const QByteArray bytesR = FormatearRutina(r.A, r.C, filas_, columnas_);
-    const QByteArray bytesK = FormatearRutina(k.A, k.C, filas_, columnas_);
-    if (bytesR == bytesK) {
-        moverARespaldos(copia);
-        return;
-    }
-    std::optional<TRutina> base;
-    if (bases_) {
-        if (const auto b = bases_->BaseDe(original, bytesR, bytesK)) {
-            base = TRutina::Vacia(filas_, columnas_);
-            try {
-                LeerRutina(*b, base->A, base->C, filas_, columnas_);
-            } catch (const ErrorKorval&) {
-                base.reset(); // a damaged cache: merged without a base
+void TSesion::ApartarConflictos() {
+    // One read of the folder; copies are few and rare.
+    const QStringList nombres = QDir(carpeta_).entryList(
+        {QStringLiteral("*.sync-conflict-*"), QStringLiteral("* conflicted copy *")},
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+    bool esperar = false;
+    for (const QString& nombre : nombres) {
+        const QString original = OriginalDeConflicto(nombre);
+        if (original.isEmpty()) continue;
+        const QString ruta = CombinePath(carpeta_, nombre);
+        try {
+            if (original == kArchivoUsuarios) {
+                unirLista(nombre);
+                continue;
             }
+            // A copy the lines know is one of the versions every computer writes from them.
+            bool conocida = false;
+            if (diario_ && !QFileInfo(ruta).isSymLink()) {
+                try {
+                    conocida = diario_->HuellaConocida(Huella(LeerCopiaExacta(ruta)));
+                } catch (const ErrorKorval&) {
+                    conocida = false; // unreadable: moved as unknown
+                }
+            }
+            if (!conocida) {
+                // Its lines may still be on their way: a few seconds before it is put away.
+                const qint64 visto = conflictosVistos_.value(nombre, ahora);
+                conflictosVistos_.insert(nombre, visto);
+                if (diario_ && ahora - visto < 2 * qint64(quietudMs_)) {
+                    esperar = true;
+                    continue;
+                }
+            }
+            moverARespaldos(nombre);
+            conflictosVistos_.remove(nombre);
+            if (!conocida)
+                emit aviso(QStringLiteral("«%1» puede tener un cambio que no está en la rutina; "
+                                          "está en respaldos")
+                               .arg(nombre));
+        } catch (const ErrorKorval& e) {
+            emit fallo(QStringLiteral("No se pudo apartar %1: %2").arg(nombre, e.mensaje()));
+        } catch (const std::bad_alloc&) {
+            emit fallo(QStringLiteral("Out of memory"));
         }
     }
-    const TFusion f =
-        FusionarConflicto(r.A, r.C, k.A, k.C, base ? &base->A : nullptr, base ? &base->C : nullptr);
-    if (f.A != r.A || f.C != r.C) {
-        if (f.pierdeDeLaRutina) RespaldarArchivo(carpeta_, ruta, reloj_());
-        if (!hacer(r, TCambio::DeTodo(r, f.A, f.C), Paso::Nuevo)) return;
+    identidadCarpeta_ = IdentidadDe(carpeta_);
+    if (esperar) {
+        if (!esperaConflictos_) {
+            esperaConflictos_ = new QTimer(this);
+            esperaConflictos_->setSingleShot(true);
+            connect(esperaConflictos_, &QTimer::timeout, this, [this] {
+                LeerDiario();
+                ApartarConflictos();
+            });
+        }
+        if (!esperaConflictos_->isActive()) esperaConflictos_->start(std::max(50, quietudMs_ / 2));
     }
+}
+
+void TSesion::unirLista(const QString& copia) {
+    const QString rutaCopia = CombinePath(carpeta_, copia);
+    if (QFileInfo(rutaCopia).isSymLink() || !QFileInfo(rutaCopia).isFile()) {
+        moverARespaldos(copia);
+        emit aviso(QStringLiteral("«%1» puede tener un cambio que no está en la lista de "
+                                  "usuarios; está en respaldos")
+                       .arg(copia));
+        return;
+    }
+    const QStringList lista = LeerListaUsuarios(carpeta_).nombres;
+    QStringList otros = LeerTextoPorLineas(rutaCopia).split(QStringLiteral("\r\n"));
+    otros.removeLast();
+    QStringList nuevos;
+    for (const QString& n : NombresQueFaltan(lista, otros))
+        if (MotivoNombreNuevo(n, carpeta_).isEmpty()) nuevos << n;
+    for (const QString& n : std::as_const(nuevos))
+        AnexarUsuario(CombinePath(carpeta_, kArchivoUsuarios), n, esperaCerrojo_);
     moverARespaldos(copia);
-    QString m = QStringLiteral("Se unieron los cambios de otro equipo en «%1 %2»")
-                    .arg(DameDiaDeLaSemana(r.dia), r.dia.toString(QStringLiteral("d/M")));
-    if (!f.choques.isEmpty())
-        m += QStringLiteral("; donde los dos cambiaron lo mismo quedó lo de este equipo (%1), "
-                            "lo del otro está en respaldos/%2")
-                 .arg(f.choques.join(QStringLiteral("; ")), copia);
-    emit aviso(m);
+    if (!nuevos.isEmpty())
+        emit aviso(QStringLiteral("Se añadieron usuarios de otro equipo: ") +
+                   nuevos.join(QStringLiteral(", ")));
+}
+
+void TSesion::revisarFuera(const QString& archivo) {
+    if (!diario_) return;
+    const QString ruta = CombinePath(carpeta_, archivo);
+    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+    try {
+        const TIdentidad id = IdentidadDe(ruta);
+        const TRepeticion rep = diario_->Repeticion(archivo, filas_, columnas_);
+        if (rep.Vacia()) {
+            fuera_.remove(archivo);
+            return;
+        }
+        QByteArray disco;
+        if (id.existe) disco = LeerCopiaExacta(ruta);
+        const bool conocida =
+            !id.existe || disco == rep.Bytes() || diario_->HuellaConocida(Huella(disco));
+        TFuera& f = fuera_[archivo];
+        if (f.vistoDesde == 0) f.vistoDesde = ahora;
+        if (!(f.identidad == id)) {
+            f.identidad = id;
+            f.quietoDesde = ahora;
+        }
+        // A sync tool still writing leaves its temporary files about.
+        const bool escribiendo = !QDir(carpeta_)
+                                      .entryList({QStringLiteral(".syncthing.*.tmp"),
+                                                  QStringLiteral("~syncthing~*.tmp")},
+                                                 QDir::Files | QDir::Hidden | QDir::System)
+                                      .isEmpty();
+        const bool quieto = ahora - f.quietoDesde >= quietudMs_ && !escribiendo;
+        const bool agotado = ahora - f.vistoDesde >= 12 * qint64(quietudMs_);
+        if (!conocida && !quieto && !agotado) {
+            // Meanwhile the routine shown follows its lines, and holds no version of the file:
+            // a save records the other hand's change before it writes.
+            seguirRutina(archivo, rep, TIdentidad());
+            if (!relojFuera_) {
+                relojFuera_ = new QTimer(this);
+                relojFuera_->setSingleShot(true);
+                connect(relojFuera_, &QTimer::timeout, this, &TSesion::mirarFuera);
+            }
+            if (!relojFuera_->isActive()) relojFuera_->start(std::max(50, quietudMs_ / 5));
+            return;
+        }
+        fuera_.remove(archivo);
+        const TCerrojo cerrojo(carpeta_, esperaCerrojo_);
+        QString nota;
+        if (!conocida) {
+            if (quieto && RutinaEntera(disco, filas_)) {
+                QList<TLineaDiario> lineas = LineasDeFuera(rep, disco, archivo);
+                diario_->Anexar(lineas, reloj_().toMSecsSinceEpoch());
+                if (!lineas.isEmpty())
+                    nota = QStringLiteral("Se tomó en «%1» un cambio hecho fuera de KORVAL")
+                               .arg(archivo);
+            } else {
+                const QString copia = RespaldarArchivo(carpeta_, ruta, reloj_());
+                nota = QStringLiteral("«%1» no se pudo leer como una rutina; está en %2 y se "
+                                      "escribió de nuevo desde el diario")
+                           .arg(archivo, QDir(carpeta_).relativeFilePath(copia));
+            }
+        }
+        TRepeticion hecha(filas_, columnas_);
+        TIdentidad escrita;
+        EscribirDesdeDiario(carpeta_, archivo, *diario_, reloj_(), &hecha, nullptr, &escrita);
+        identidadCarpeta_ = IdentidadDe(carpeta_);
+        if (!nota.isEmpty()) emit aviso(nota);
+        seguirRutina(archivo, hecha, escrita);
+    } catch (const ErrorKorval& e) {
+        fuera_.remove(archivo);
+        emit fallo(QStringLiteral("No se pudo revisar «%1»: %2").arg(archivo, e.mensaje()));
+    }
+}
+
+void TSesion::mirarFuera() {
+    for (const QString& archivo : fuera_.keys())
+        revisarFuera(archivo);
+}
+
+void TSesion::seguirRutina(const QString& archivo, const TRepeticion& rep,
+                           const TIdentidad& identidad) {
+    if (rutina_->ruta.isEmpty() || QFileInfo(rutina_->ruta).fileName() != archivo || rep.Vacia())
+        return;
+    // The routine shown follows; what is being typed waits for its commit, which names the row
+    // it was opened on.
+    auto r = std::make_shared<TRutina>(*rutina_);
+    PonerRepeticion(*r, rep);
+    r->identidad = identidad;
+    const bool cambia = r->A != rutina_->A || r->C != rutina_->C;
+    rutina_ = std::move(r);
+    vigilarRutina();
+    if (cambia) {
+        emit rutinaCambiada();
+        ponerEnHistoria(*rutina_);
+    }
+}
+
+void TSesion::vigilarDiario() {
+    if (!vigia_ || !diario_) return;
+    const QString carpeta = CombinePath(carpeta_, kCarpetaDiario);
+    if (!IdentidadDe(carpeta).existe) return;
+    if (!vigia_->directories().contains(carpeta)) vigia_->addPath(carpeta);
+    // Lines are appended to this month's journals; last month's may still get a late append.
+    const QString desde = reloj_().date().addMonths(-1).toString(QStringLiteral("yyyyMM"));
+    QStringList nuevos;
+    for (const QString& n : QDir(carpeta).entryList(QDir::Files, QDir::NoSort))
+        if (EsNombreDeDiario(n) && n.mid(17, 6) >= desde) {
+            const QString ruta = CombinePath(carpeta, n);
+            if (!vigia_->files().contains(ruta)) nuevos << ruta;
+        }
+    if (!nuevos.isEmpty()) vigia_->addPaths(nuevos);
+}
+
+void TSesion::alCambiarDiario() {
+    try {
+        vigilarDiario();
+        LeerDiario();
+        // Another computer's lines come with the sync tool's work, and so do its conflict
+        // copies, whose arrival our own saves may hide from the folder's change time.
+        ApartarConflictos();
+    } catch (const ErrorKorval& e) {
+        emit fallo(e.mensaje());
+    } catch (const std::bad_alloc&) {
+        emit fallo(QStringLiteral("Out of memory"));
+    }
+}
+
+void TSesion::LeerDiario() {
+    if (!diario_) return;
+    const QStringList archivos = diario_->Leer();
+    if (archivos.isEmpty()) return;
+    for (const QString& archivo : archivos)
+        if (EsNombreDeRutina(archivo)) revisarFuera(archivo);
 }

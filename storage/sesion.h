@@ -3,7 +3,7 @@
 // every change; nothing here knows of widgets.
 #pragma once
 
-#include "storage/bases.h"
+#include "storage/diario.h"
 #include "storage/historia.h"
 #include "storage/lista_usuarios.h"
 #include "storage/rutina.h"
@@ -18,6 +18,7 @@
 #include <memory>
 
 class QFileSystemWatcher;
+class QTimer;
 template <typename T> class QFutureWatcher;
 
 class TSesion : public QObject {
@@ -83,12 +84,24 @@ class TSesion : public QObject {
     void Revisar();
     void FijarOcupado(std::function<bool()> ocupado) { ocupado_ = std::move(ocupado); }
 
-    // Where this computer keeps the merge bases of the folder's routines (see TBases); empty
-    // keeps none, and conflict copies then merge without a base. Set before Activar.
-    void FijarCarpetaBases(const QString& carpeta);
-    // Merges every conflict copy a sync tool left in the folder into its routine or the user
-    // list and moves it into "respaldos". Run by Activar and when a copy appears.
-    void UnirConflictos();
+    // Where this computer keeps its identity as a writer of journals (never in the data folder);
+    // set before Activar. Without it nothing is journalled: changes go straight to the files.
+    void FijarCarpetaPropia(const QString& carpeta) { carpetaPropia_ = carpeta; }
+    // The journals, once Activar has read them; nullptr before or without a folder of our own.
+    TDiario* Diario() const { return diario_.get(); }
+    // Reads what the journals gained and writes the routines their lines changed; the routine
+    // shown follows. Run by Activar and when the journals change.
+    void LeerDiario();
+    // How long a routine file written by another hand must stay unchanged before its changes are
+    // recorded (a sync tool may still be writing it); after 12 times this it is put aside. A
+    // conflict copy no line knows waits twice this for its lines.
+    void FijarQuietud(int ms) { quietudMs_ = ms; }
+    // Routine files seen changed by another hand and not yet taken in.
+    int FueraPendientes() const { return int(fuera_.size()); }
+    // Moves the conflict copies a sync tool left beside routines and the user list into
+    // "respaldos": nothing is taken from them (the journals carry every computer's changes). A
+    // copy no line knows waits a little for its lines, then is moved with a notice.
+    void ApartarConflictos();
 
     // The user list, read; its version is kept so that a change on disk is told.
     TListaUsuarios LeerUsuarios();
@@ -137,9 +150,17 @@ class TSesion : public QObject {
     void ponerEnHistoria(const TRutina& r);
     static void ponerDia(THistoria& h, const TRutina& r);
     QString mensajePerdido(const TCambio& c, const QString& ejercicio, int fila) const;
-    void unirConflicto(const QString& copia, const QString& original);
     void moverARespaldos(const QString& nombre);
-    void recordarLeida(const TRutina& r);
+    void unirLista(const QString& copia);
+    void alCambiarDiario();
+    // A routine file that differs from its lines: brought up to them, or what another hand
+    // changed in it taken in once it stays still.
+    void revisarFuera(const QString& archivo);
+    void mirarFuera();
+    void seguirRutina(const QString& archivo, const TRepeticion& rep, const TIdentidad& identidad);
+    void vigilarDiario();
+    // The routine as its lines make it, when it has lines; the rows named either way.
+    void alinear(TRutina& r);
 
     const QString carpeta_;
     const std::function<QDateTime()> reloj_;
@@ -168,5 +189,16 @@ class TSesion : public QObject {
     QList<TRutina> diasDuranteObra_;
     QHash<QString, THistoria> historias_; // by user: shown at once on a change
     int construcciones_ = 0;
-    std::unique_ptr<TBases> bases_;
+    QString carpetaPropia_;
+    std::unique_ptr<TDiario> diario_;
+    QTimer* esperaConflictos_ = nullptr;
+    QHash<QString, qint64> conflictosVistos_; // a copy no line knows: when first seen (ms)
+    int quietudMs_ = 5000;
+    struct TFuera {
+        TIdentidad identidad; // as last seen
+        qint64 quietoDesde = 0;
+        qint64 vistoDesde = 0;
+    };
+    QHash<QString, TFuera> fuera_;
+    QTimer* relojFuera_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/interaccion.h"
 #include "app/main_form.h"
 #include "general/general.h"
+#include "storage/sesion.h"
 #include "tests/costuras.h"
 
 #include <QApplication>
@@ -88,6 +89,8 @@ struct Entorno {
         // Shortcuts, tooltips and the file watcher come right after the first paint.
         for (int i = 0; i < 100 && w->Image1->toolTip().isEmpty(); ++i)
             QTest::qWait(5);
+        // Another hand's file is taken in once it stays still: a moment here, not seconds.
+        w->Sesion()->FijarQuietud(100);
         return *w;
     }
 

@@ -1,9 +1,10 @@
-// Conflict copies that sync tools leave: their names, and their changes merged back into the
-// routine (three-way with this computer's base, or without one), the copy then in "respaldos".
+// Conflict copies that sync tools leave: their names, and how they are put away into "respaldos"
+// without taking anything from them (the journals carry every computer's changes).
 #include "storage/conflictos.h"
 #include "storage/lista_usuarios.h"
 #include "storage/sesion.h"
 
+#include "storage/respaldo.h"
 #include "tests/costuras.h"
 
 #include <QDir>
@@ -16,10 +17,9 @@ class TestConflictos : public QObject {
   private slots:
     void nombres_data();
     void nombres();
-    void fusion_data();
-    void fusion();
-    void dosEquipos_data();
-    void dosEquipos();
+    void copiaConocida();
+    void copiaDesconocida_data();
+    void copiaDesconocida();
     void lista();
 };
 
@@ -65,136 +65,94 @@ void TestConflictos::nombres() {
     QCOMPARE(OriginalDeConflicto(nombre), original);
 }
 
-// A folder with a routine, its conflict copy and what this computer knows of them.
+// A folder with a routine of 40 exercises written through the journal, as the window leaves it.
 struct Equipo {
     QTemporaryDir tmp;
     QString datos = tmp.path() + "/datos";
-    QString bases = tmp.path() + "/bases";
     QStringList avisos, fallos;
+    QDateTime ahora = QDateTime(kDia, QTime(12, 0));
     std::unique_ptr<TSesion> s;
     Equipo() {
         QDir().mkpath(datos);
         s = std::make_unique<TSesion>(
-            datos, [] { return QDateTime(kDia, QTime(12, 0)); }, 100, 11);
-        s->FijarCarpetaBases(bases);
+            datos, [this] { return ahora; }, 100, 11);
+        s->FijarCarpetaPropia(tmp.path() + "/propia");
+        s->FijarQuietud(100);
         QObject::connect(s.get(), &TSesion::aviso, [this](const QString& m) { avisos << m; });
         QObject::connect(s.get(), &TSesion::fallo, [this](const QString& m) { fallos << m; });
+        s->Mostrar("Ana", kDia);
+        s->Activar();
+        QList<QStringList> filas;
+        for (int i = 0; i < 40; ++i)
+            filas << QStringList{QString("Ejercicio %1").arg(i), "3", "10", "40"};
+        s->EscribirBloque(0, 0, filas);
+        s->Escribir(5, 4, "45");
     }
     QString ruta(const QString& n) const { return datos + "/" + n; }
-    // This computer read `base` from elsewhere, then wrote `propia` itself.
-    void saber(const QByteArray& base, const QByteArray& propia) const {
-        TBases b(bases, kDia);
-        b.Leida(kRutina, kDia, base);
-        if (!propia.isEmpty()) b.Escrita(kRutina, kDia, propia);
+    // The copy waits for its lines; after the wait it is put away.
+    void esperar() {
+        s->ApartarConflictos();
+        QTest::qWait(250);
+        s->ApartarConflictos();
     }
 };
 
-void TestConflictos::fusion_data() {
-    QTest::addColumn<QByteArray>("base"); // empty: this computer has no base
-    QTest::addColumn<QByteArray>(
-        "rutina"); // on disk, written by this computer when a base is given
-    QTest::addColumn<QByteArray>("copia");
-    QTest::addColumn<QByteArray>("esperado");
-    QTest::addColumn<QString>("aviso"); // what the notice says, in part; empty: no notice
-    const QByteArray press = linea({"Press", "3", "10"});
-    const QByteArray remo = linea({"Remo", "3", "12"});
-    const QString unida = QStringLiteral("Se unieron los cambios de otro equipo en «Lunes 2/1»");
-    QTest::newRow("cada lado otras celdas")
-        << rutina({press, remo}) << rutina({linea({"Press", "4", "10"}), remo})
-        << rutina({press, linea({"Remo", "3", "12", "50"})})
-        << rutina({linea({"Press", "4", "10"}), linea({"Remo", "3", "12", "50"})}) << unida;
-    QTest::newRow("los dos la misma celda")
-        << rutina({press}) << rutina({linea({"Press", "4", "10"})})
-        << rutina({linea({"Press", "5", "10"})}) << rutina({linea({"Press", "4", "10"})})
-        << "quedó lo de este equipo («Press»: «5»)";
-    QTest::newRow("la copia mueve, la rutina edita")
-        << rutina({press, remo}) << rutina({linea({"Press", "4", "10"}), remo})
-        << rutina({remo, press}) << rutina({remo, linea({"Press", "4", "10"})}) << unida;
-    QTest::newRow("la rutina mueve, la copia edita")
-        << rutina({press, remo}) << rutina({remo, press})
-        << rutina({linea({"Press", "4", "10"}), remo})
-        << rutina({remo, linea({"Press", "4", "10"})}) << unida;
-    QTest::newRow("una marca en cada lado")
-        << rutina({press, remo}) << rutina({linea({"Press", "3", "10"}, -65536), remo})
-        << rutina({press, linea({"Remo", "3", "12"}, -256)})
-        << rutina({linea({"Press", "3", "10"}, -65536), linea({"Remo", "3", "12"}, -256)}) << unida;
-    QTest::newRow("sin base") << QByteArray() << rutina({linea({"Press", "4"}), remo})
-                              << rutina({linea({"Press", "5", "10"}), remo, linea({"Curl"})})
-                              << rutina({linea({"Press", "4", "10"}), remo, linea({"Curl"})})
-                              << "quedó lo de este equipo («Press»: «5»)";
-    QTest::newRow("copia igual a la rutina")
-        << rutina({press}) << rutina({press}) << rutina({press}) << rutina({press}) << "";
-}
-
-void TestConflictos::fusion() {
-    QFETCH(QByteArray, base);
-    QFETCH(QByteArray, rutina);
-    QFETCH(QByteArray, copia);
-    QFETCH(QByteArray, esperado);
-    QFETCH(QString, aviso);
+void TestConflictos::copiaConocida() {
+    // A version every computer writes from the journals: put away at once, without a word.
     Equipo e;
-    if (!base.isEmpty()) e.saber(base, rutina);
-    escribir(e.ruta(kRutina), rutina);
-    escribir(e.ruta(kCopia), copia);
-    // Another day is shown: the copy's routine is merged all the same.
-    e.s->Mostrar("Ana", kDia.addDays(1));
-    e.s->UnirConflictos();
-    QCOMPARE(leer(e.ruta(kRutina)), esperado);
-    QCOMPARE(leer(e.ruta("respaldos/" + kCopia)), copia);
+    const QByteArray rutina = leer(e.ruta(kRutina));
+    e.s->Escribir(6, 4, "50");
+    escribir(e.ruta(kCopia), rutina);
+    e.s->ApartarConflictos();
     QVERIFY(!QFile::exists(e.ruta(kCopia)));
+    QCOMPARE(leer(e.ruta("respaldos/" + kCopia)), rutina);
+    QVERIFY2(e.avisos.isEmpty(), qPrintable(e.avisos.join('\n')));
+    QVERIFY(leer(e.ruta(kRutina)).contains("Ejercicio 6|3|10|40|50|"));
+}
+
+void TestConflictos::copiaDesconocida_data() {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("empty") << "vacia";
+    QTest::newRow("cut in half") << "cortada";
+    QTest::newRow("binary") << "binaria";
+    QTest::newRow("another computer's edit that lost the engine's conflict") << "ajena";
+    QTest::newRow("a folder") << "carpeta";
+    QTest::newRow("a link out of the folder") << "enlace";
+}
+
+void TestConflictos::copiaDesconocida() {
+    // Nothing is taken from a copy and nothing is removed because of one: an empty copy once
+    // wiped a day of 40 exercises.
+    QFETCH(QString, como);
+    Equipo e;
+    const QByteArray rutina = leer(e.ruta(kRutina));
+    QTemporaryDir fuera;
+    if (como == "vacia") escribir(e.ruta(kCopia), "");
+    if (como == "cortada") escribir(e.ruta(kCopia), rutina.left(rutina.size() / 2));
+    if (como == "binaria")
+        escribir(e.ruta(kCopia), QByteArray(3000, '\x01') + QByteArray(10, '\0'));
+    if (como == "ajena")
+        escribir(e.ruta(kCopia),
+                 QByteArray(rutina).replace("Ejercicio 7|3|10|40|", "Ejercicio 7|3|10|42|"));
+    if (como == "carpeta") QVERIFY(QDir().mkpath(e.ruta(kCopia)));
+    if (como == "enlace") {
+        escribir(fuera.path() + "/otra.kvr", rutina);
+        QVERIFY(QFile::link(fuera.path() + "/otra.kvr", e.ruta(kCopia)));
+    }
+    e.s->ApartarConflictos();
+    // Its lines may be on their way: it waits.
+    QVERIFY(QFileInfo::exists(e.ruta(kCopia)) || QFileInfo(e.ruta(kCopia)).isSymLink());
+    QVERIFY(e.avisos.isEmpty());
+    e.esperar();
+    QVERIFY(!QFileInfo::exists(e.ruta(kCopia)) && !QFileInfo(e.ruta(kCopia)).isSymLink());
+    QVERIFY(QFileInfo::exists(e.ruta("respaldos/" + kCopia)) ||
+            QFileInfo(e.ruta("respaldos/" + kCopia)).isSymLink());
+    QCOMPARE(leer(e.ruta(kRutina)), rutina);
+    QCOMPARE(e.avisos,
+             QStringList{"«" + kCopia +
+                         "» puede tener un cambio que no está en la rutina; está en respaldos"});
     QVERIFY(e.fallos.isEmpty());
-    if (aviso.isEmpty()) {
-        QVERIFY(e.avisos.isEmpty());
-    } else {
-        QCOMPARE(e.avisos.size(), 1);
-        QVERIFY2(e.avisos.first().contains(aviso), qPrintable(e.avisos.first()));
-    }
-    // Once is enough: nothing more to merge.
-    e.s->UnirConflictos();
-    QCOMPARE(leer(e.ruta(kRutina)), esperado);
-}
-
-// Two computers that both held V0 change the routine while the sync is paused; the sync keeps one
-// version and leaves the other as a conflict copy on both. Each merges with its own base and they
-// write the same bytes, so the sync sees no new conflict.
-void TestConflictos::dosEquipos_data() {
-    QTest::addColumn<QList<QByteArray>>("deA"); // the versions A writes, in order
-    QTest::addColumn<QByteArray>("deB");
-    QTest::addColumn<bool>("ganaA"); // whose last version the sync kept as the routine
-    const QByteArray press = linea({"Press", "3", "10"});
-    QTest::newRow("una edicion en cada uno")
-        << QList<QByteArray>{rutina({linea({"Press", "4", "10"})})}
-        << rutina({press, linea({"Remo", "3", "12"})}) << false;
-    QTest::newRow("dos en A, una en B")
-        << QList<QByteArray>{rutina({linea({"Press", "4", "10"})}),
-                             rutina({linea({"Press", "4", "10", "60"})})}
-        << rutina({press, linea({"Remo"})}) << true;
-}
-
-void TestConflictos::dosEquipos() {
-    QFETCH(QList<QByteArray>, deA);
-    QFETCH(QByteArray, deB);
-    QFETCH(bool, ganaA);
-    const QByteArray v0 = rutina({linea({"Press", "3", "10"})});
-    Equipo a, b;
-    a.saber(v0, QByteArray());
-    for (const QByteArray& v : deA)
-        TBases(a.bases, kDia).Escrita(kRutina, kDia, v);
-    b.saber(v0, deB);
-    const QByteArray gana = ganaA ? deA.last() : deB;
-    const QByteArray pierde = ganaA ? deB : deA.last();
-    for (Equipo* e : {&a, &b}) {
-        escribir(e->ruta(kRutina), gana);
-        escribir(e->ruta(kCopia), pierde);
-        e->s->UnirConflictos();
-        QVERIFY(e->fallos.isEmpty());
-    }
-    QCOMPARE(leer(a.ruta(kRutina)), leer(b.ruta(kRutina)));
-    // Every edit of both is in.
-    const QByteArray unida = leer(a.ruta(kRutina));
-    QVERIFY2(unida.startsWith(ganaA ? "Press|4|10|60|" : "Press|4|10|"),
-             unida.left(40).constData());
-    QVERIFY(unida.contains("\r\nRemo|"));
+    if (como == "enlace") QCOMPARE(leer(fuera.path() + "/otra.kvr"), rutina);
 }
 
 // The user list: names added on both sides end in the list, nothing is dropped.
@@ -203,22 +161,10 @@ void TestConflictos::lista() {
     escribir(e.ruta("USRS.kvldat"), "Ana\r\nLuis\r\n");
     const QString copia = "USRS.sync-conflict-20230102-101500-N3GUVG2.kvldat";
     escribir(e.ruta(copia), "Ana\r\nEva\r\nLuis\r\n");
-    e.s->UnirConflictos();
+    e.s->ApartarConflictos();
     QCOMPARE(leer(e.ruta("USRS.kvldat")), QByteArray("Ana\r\nLuis\r\nEva\r\n"));
     QCOMPARE(leer(e.ruta("respaldos/" + copia)), QByteArray("Ana\r\nEva\r\nLuis\r\n"));
     QCOMPARE(e.avisos, QStringList{"Se añadieron usuarios de otro equipo: Eva"});
-
-    // A copy that is a link out of the folder: nothing behind it is read; the link is put away.
-    QTemporaryDir fuera;
-    escribir(fuera.path() + "/otra.kvr", rutina({linea({"Dips", "9"})}));
-    escribir(e.ruta(kRutina), rutina({linea({"Press"})}));
-    QVERIFY(QFile::link(fuera.path() + "/otra.kvr", e.ruta(kCopia)));
-    e.avisos.clear();
-    e.s->UnirConflictos();
-    QCOMPARE(leer(e.ruta(kRutina)), rutina({linea({"Press"})}));
-    QVERIFY(QFileInfo(e.ruta("respaldos/" + kCopia)).isSymLink());
-    QCOMPARE(leer(fuera.path() + "/otra.kvr"), rutina({linea({"Dips", "9"})}));
-    QCOMPARE(e.avisos.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConflictos)

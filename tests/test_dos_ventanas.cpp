@@ -39,6 +39,9 @@ static std::unique_ptr<TMain> otraVentana() {
     w->show();
     (void)QTest::qWaitForWindowExposed(w.get());
     QApplication::processEvents();
+    for (int i = 0; i < 100 && !w->Sesion()->Activa(); ++i)
+        QTest::qWait(5);
+    w->Sesion()->FijarQuietud(100);
     return w;
 }
 
@@ -46,7 +49,8 @@ void TestDosVentanas::dosVentanas_data() {
     QTest::addColumn<QString>("b"); // what window B does, then A
     QTest::addColumn<QString>("a");
     QTest::addColumn<QByteArray>("archivo");
-    QTest::addColumn<bool>("choque");
+    QTest::addColumn<bool>(
+        "choque"); // both changed one cell: the later stays, the notice names the other
     QTest::newRow("celdas distintas")
         << "celda 0 3 60"
         << "celda 1 1 5"
@@ -117,16 +121,10 @@ void TestDosVentanas::dosVentanas() {
     // A shows what is on disk now, B's edit included.
     QCOMPARE(FormatearRutina(va.A(), va.C(), 100, 11), archivo);
     QVERIFY(e.errores.isEmpty());
-    const QStringList copias = QDir(e.datos + "/respaldos").entryList(QDir::Files);
-    QCOMPARE(copias.size(), choque ? 1 : 0);
-    QCOMPARE(e.avisos, choque ? QStringList{"Otra copia de esta rutina cambió mientras estaba "
-                                            "abierta; su versión está en respaldos"}
+    // Nothing is set aside: B's value stays in the journal, and the notice names it.
+    QVERIFY(QDir(e.datos + "/respaldos").entryList(QDir::Files).isEmpty());
+    QCOMPARE(e.avisos, choque ? QStringList{"En «Remo» «5» sustituyó a «4»; «4» sigue en el diario"}
                               : QStringList());
-    if (choque) {
-        QFile copia(e.datos + "/respaldos/" + copias.first());
-        QVERIFY(copia.open(QIODevice::ReadOnly));
-        QCOMPARE(copia.readAll(), deB);
-    }
     // B follows the file too, without anyone touching it.
     QTRY_COMPARE(FormatearRutina(vb->A(), vb->C(), 100, 11), archivo);
 }
@@ -158,7 +156,7 @@ void TestDosVentanas::archivoCambiadoPorOtroPrograma() {
 }
 
 // A new version arrives while a cell is being typed: the text is not disturbed, and its commit
-// lands on the new version. Escape instead shows the new version once the editor closes.
+// lands on the new version. Escape instead shows the new version once it is taken in.
 void TestDosVentanas::archivoCambiadoConEditorAbierto() {
     Entorno e;
     e.usuarios("Ana\r\n");
@@ -182,18 +180,21 @@ void TestDosVentanas::archivoCambiadoConEditorAbierto() {
                                       Entorno::linea({"Dips"})}));
             QCOMPARE(e.valor(2, 0), QStringLiteral("Dips"));
         } else {
-            QCOMPARE(e.leer(kHoy), nueva);
+            // What the other program changed is taken in; a row its file merely lacks (Remo,
+            // typed here a moment before) is not taken for deleted.
             QTRY_COMPARE(e.valor(0, 1), QStringLiteral("5"));
-            QCOMPARE(e.valor(1, 0), QString());
+            QCOMPARE(e.valor(1, 0), QStringLiteral("Remo"));
+            QCOMPARE(e.valor(2, 0), QStringLiteral("Dips"));
+            QTRY_COMPARE(e.leer(kHoy),
+                         Entorno::rutina({Entorno::linea({"Press", "5"}), Entorno::linea({"Remo"}),
+                                          Entorno::linea({"Dips"})}));
         }
     }
     QVERIFY(e.errores.isEmpty());
 }
 
-// A file deleted behind the window: the next edit writes the routine as the sheet holds it.
-// While the sets of Press are typed, another program moves Press down and edits it: the text has
-// no row to go to. It is not written into the exercise now in that place; the user is told, with
-// the text, and the sheet shows the disk.
+// While the sets of Press are typed, another program moves Press down and edits it: the text
+// goes into Press wherever it is now, with what the other program changed.
 void TestDosVentanas::filaMovidaYEditadaConEditorAbierto() {
     Entorno e;
     e.usuarios("Ana\r\n");
@@ -210,17 +211,20 @@ void TestDosVentanas::filaMovidaYEditadaConEditorAbierto() {
     QTest::qWait(200);
     QTest::keyClick(ed, Qt::Key_Return);
     QApplication::processEvents();
-    QCOMPARE(e.leer(kHoy), otra);
-    QCOMPARE(e.avisos, QStringList{"Otro programa cambió «Press» mientras escribías; «4» no se "
-                                   "guardó."});
+    QCOMPARE(e.leer(kHoy), Entorno::rutina({Entorno::linea({"Remo", "3", "12"}),
+                                            Entorno::linea({"Press", "4", "12"})}));
+    QVERIFY(e.avisos.isEmpty());
     QCOMPARE(e.valor(0, 0), QStringLiteral("Remo"));
-    QCOMPARE(e.valor(0, 1), QStringLiteral("3"));
+    QCOMPARE(e.valor(1, 1), QStringLiteral("4"));
     QVERIFY(!e.w->Rutina->indexWidget(e.celda(0, 1)));
     QVERIFY(e.errores.isEmpty());
 }
 
-// A sync tool leaves a conflict copy beside the routine shown while a cell is being typed: the
-// window merges it, shows the merged routine with a notice, and the typed text still goes in.
+// A file deleted behind the window: the next edit writes the routine as the sheet holds it.
+
+// A sync tool leaves a conflict copy beside the routine shown while a cell is being typed: nothing
+// is taken from it; after a moment for its lines it goes into "respaldos" with a notice, and the
+// typed text still goes in.
 void TestDosVentanas::copiaEnConflictoConLaVentanaAbierta() {
     Entorno e;
     e.usuarios("Ana\r\n");
@@ -231,18 +235,17 @@ void TestDosVentanas::copiaEnConflictoConLaVentanaAbierta() {
     QTest::keyClicks(ed, "Curl");
     const QString copia = "20230102Ana.sync-conflict-20230102-101500-N3GUVG2.kvr";
     e.escribir(copia, Entorno::rutina({Entorno::linea({"Press", "4", "10", "60"})}));
-    QTRY_COMPARE(e.valor(0, 3), QStringLiteral("60"));
-    QCOMPARE(e.avisos.size(), 1);
-    QVERIFY2(e.avisos.first().startsWith(
-                 QString::fromUtf8("Se unieron los cambios de otro equipo en «Lunes 2/1»")),
-             qPrintable(e.avisos.first()));
+    QTRY_VERIFY(e.existe("respaldos/" + copia));
     QVERIFY(!e.existe(copia));
-    QVERIFY(e.existe("respaldos/" + copia));
+    QCOMPARE(e.avisos, QStringList{"«" + copia +
+                                   "» puede tener un cambio que no está en la rutina; está en "
+                                   "respaldos"});
+    QCOMPARE(e.valor(0, 3), QString());
     QCOMPARE(QApplication::focusWidget(), ed);
     QCOMPARE(ed->text(), QStringLiteral("Curl"));
     QTest::keyClick(ed, Qt::Key_Return);
-    QCOMPARE(e.leer(kHoy), Entorno::rutina({Entorno::linea({"Press", "4", "10", "60"}),
-                                            Entorno::linea({}), Entorno::linea({"Curl"})}));
+    QCOMPARE(e.leer(kHoy), Entorno::rutina({Entorno::linea({"Press", "4"}), Entorno::linea({}),
+                                            Entorno::linea({"Curl"})}));
     QVERIFY(e.errores.isEmpty());
 }
 

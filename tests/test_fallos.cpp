@@ -38,6 +38,13 @@ void TestFallos::falloEnCadaPuntoDeEscritura() {
     e.escribir("20230102Ana.kvr", Entorno::rutina({Entorno::linea({"Press", "4"}, -65536)}));
     const QByteArray viejo = e.leer("20230102Ana.kvr");
     TMain& w = e.abrir();
+    // The journal's lines are written first, then the routine: every byte of both can fail.
+    auto diario = [&] {
+        qint64 tam = 0;
+        for (const QFileInfo& f : QDir(e.ruta("diario")).entryInfoList(QDir::Files))
+            tam += f.size();
+        return tam;
+    };
     auto falsa = std::make_unique<TEscrituraFalsa>(escribirLimitado);
     int intentos = 0;
     for (qsizetype n = 0;; ++n) {
@@ -46,14 +53,16 @@ void TestFallos::falloEnCadaPuntoDeEscritura() {
         w.Modelo()->setData(e.celda(0, 1), QString("5"), Qt::EditRole);
         ++intentos;
         if (e.errores.isEmpty()) break;
-        // A refused save changes nothing: the sheet shows what the file holds.
+        // A refused save changes nothing: the sheet shows what the file holds, and no line of
+        // it stays in the journal.
         QCOMPARE(e.valor(0, 1), QStringLiteral("4"));
         QCOMPARE(e.errores, QStringList{"I/O error 5."});
         QCOMPARE(e.leer("20230102Ana.kvr"), viejo);
+        QCOMPARE(diario(), 0);
     }
     falsa.reset();
     QCOMPARE(e.valor(0, 1), QStringLiteral("5"));
-    QCOMPARE(intentos, viejo.size() + 1);
+    QCOMPARE(intentos, diario() + viejo.size() + 1);
     QCOMPARE(e.leer("20230102Ana.kvr"), Entorno::rutina({Entorno::linea({"Press", "5"}, -65536)}));
     QCOMPARE(QDir(e.datos).entryList(QDir::Hidden | QDir::Files).filter(".tmp-").size(), 0);
 }

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     TSesion s(
         a[1], [] { return QDateTime::currentDateTime(); }, 100, 11);
-    s.FijarCarpetaBases(a[2]);
+    s.FijarCarpetaPropia(a[2]);
     QObject::connect(&s, &TSesion::aviso, [](const QString& m) { decir("aviso: " + m); });
     QObject::connect(&s, &TSesion::fallo, [](const QString& m) { decir("fallo: " + m); });
     try {

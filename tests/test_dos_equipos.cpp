@@ -1,0 +1,227 @@
+// Two computers editing one routine through a sync tool, simulated here: each writes only its own
+// journal, the tool carries journals whole and keeps one version of a routine both changed (the
+// other as a conflict copy). Every edit ends in its row and column on both, byte for byte alike.
+#include "storage/conflictos.h"
+#include "storage/diario.h"
+#include "storage/sesion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDate kDia(2026, 12, 13);
+const QString kRutina = QStringLiteral("20261213Ana.kvr");
+
+QByteArray Leer(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Escribir(const QString& ruta, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(ruta).path());
+    QFile f(ruta + ".tmp");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QVERIFY(QFile::rename(ruta + ".tmp", ruta) ||
+            (QFile::remove(ruta) && QFile::rename(ruta + ".tmp", ruta)));
+}
+
+struct Computadora {
+    QTemporaryDir tmp;
+    QString datos = tmp.path() + "/KORVAL";
+    QDateTime ahora = QDateTime(kDia, QTime(12, 0));
+    QStringList avisos, fallos;
+    std::unique_ptr<TSesion> s;
+    Computadora() {
+        QDir().mkpath(datos);
+        s = std::make_unique<TSesion>(
+            datos, [this] { return ahora; }, 100, 11);
+        s->FijarCarpetaPropia(tmp.path() + "/propia");
+        s->FijarQuietud(50);
+        QObject::connect(s.get(), &TSesion::aviso, [this](const QString& m) { avisos << m; });
+        QObject::connect(s.get(), &TSesion::fallo, [this](const QString& m) { fallos << m; });
+        s->Mostrar("Ana", kDia);
+        s->Activar();
+    }
+    QString ruta(const QString& n) const { return datos + "/" + n; }
+    QByteArray rutina() const { return Leer(ruta(kRutina)); }
+};
+
+int gCopias = 0;
+
+// Journals go whole to the other side (only one computer writes each: the longer is newer).
+void SincronizarDiarios(Computadora& a, Computadora& b) {
+    QStringList nombres = QDir(a.ruta("diario")).entryList(QDir::Files) +
+                          QDir(b.ruta("diario")).entryList(QDir::Files);
+    nombres.removeDuplicates();
+    for (const QString& n : nombres) {
+        const QByteArray x = Leer(a.ruta("diario/" + n)), y = Leer(b.ruta("diario/" + n));
+        if (x.size() > y.size()) Escribir(b.ruta("diario/" + n), x);
+        if (y.size() > x.size()) Escribir(a.ruta("diario/" + n), y);
+    }
+}
+
+// A routine changed on both sides: one version is kept on both, the other set aside.
+void SincronizarRutina(Computadora& a, Computadora& b, bool ganaA) {
+    const QByteArray x = a.rutina(), y = b.rutina();
+    if (x == y) return;
+    const QByteArray gana = ganaA ? x : y, pierde = ganaA ? y : x;
+    const QString copia = QString("20261213Ana.sync-conflict-20261213-1200%1-ABCDEFG.kvr")
+                              .arg(++gCopias, 2, 10, QChar('0'));
+    for (Computadora* c : {&a, &b}) {
+        if (!pierde.isEmpty()) Escribir(c->ruta(copia), pierde);
+        Escribir(c->ruta(kRutina), gana);
+    }
+}
+
+// What the watch does when the tool has delivered.
+void Ver(Computadora& c) {
+    c.s->LeerDiario();
+    c.s->Revisar();
+}
+
+void Terminar(Computadora& a, Computadora& b) {
+    for (int i = 0; i < 3; ++i) {
+        SincronizarDiarios(a, b);
+        Ver(a);
+        Ver(b);
+        SincronizarRutina(a, b, i % 2);
+        Ver(a);
+        Ver(b);
+    }
+    // The copies wait a moment for their lines, then go.
+    QTest::qWait(150);
+    for (Computadora* c : {&a, &b})
+        c->s->ApartarConflictos();
+}
+
+} // namespace
+
+class TestDosEquipos : public QObject {
+    Q_OBJECT
+  private slots:
+    void edicionesCercanas_data();
+    void edicionesCercanas();
+    void filaMovidaYEditadaEnElOtro();
+    void rutinaAntesQueSuLinea();
+};
+
+void TestDosEquipos::edicionesCercanas_data() {
+    QTest::addColumn<int>("cadaCuanto"); // edits between two deliveries of the tool
+    QTest::newRow("the tool delivers after every edit") << 1;
+    QTest::newRow("after every third edit") << 3;
+    QTest::newRow("once at the end") << 1000;
+}
+
+void TestDosEquipos::edicionesCercanas() {
+    // 50 edits, one computer only in weight columns 1 to 4, the other only in 5 to 8: no two
+    // touch one cell. Before the journals, a quarter to a half of such edits were lost.
+    QFETCH(int, cadaCuanto);
+    Computadora a, b;
+    QList<QStringList> filas;
+    for (int i = 0; i < 10; ++i)
+        filas << QStringList{QString("Ejercicio %1").arg(i), "3", "10"};
+    QVERIFY(a.s->EscribirBloque(0, 0, filas));
+    Terminar(a, b);
+    QCOMPARE(b.rutina(), a.rutina());
+    QRandomGenerator azar(7);
+    QList<std::tuple<int, int, QString>> hechas;
+    for (int k = 0; k < 50; ++k) {
+        Computadora& c = k % 2 ? b : a;
+        const int fila = int(azar.bounded(10));
+        const int columna = (k % 2 ? 7 : 3) + int(azar.bounded(4));
+        const QString texto = QString::number(40 + k);
+        c.ahora = c.ahora.addMSecs(100);
+        QVERIFY(c.s->Escribir(fila, columna, texto));
+        hechas.removeIf(
+            [&](const auto& h) { return std::get<0>(h) == fila && std::get<1>(h) == columna; });
+        hechas.append({fila, columna, texto});
+        if ((k + 1) % cadaCuanto == 0) {
+            const int como = int(azar.bounded(3));
+            if (como != 1) SincronizarDiarios(a, b);
+            if (como != 0) SincronizarRutina(a, b, azar.bounded(2));
+            Ver(a);
+            Ver(b);
+        }
+    }
+    Terminar(a, b);
+    QCOMPARE(b.rutina(), a.rutina());
+    const QList<QByteArray> lineas = a.rutina().split('\n');
+    for (const auto& [fila, columna, texto] : hechas)
+        QVERIFY2(
+            lineas[fila].split('|').value(columna) == texto.toLatin1(),
+            qPrintable(
+                QString("%1,%2 %3: %4").arg(fila).arg(columna).arg(texto, QString(lineas[fila]))));
+    // Nothing was set aside that the routine lacks: no copy waits, none was unknown.
+    for (Computadora* c : {&a, &b}) {
+        QVERIFY(QDir(c->datos).entryList({"*sync-conflict*"}).isEmpty());
+        QVERIFY2(c->fallos.isEmpty(), qPrintable(c->fallos.join('\n')));
+    }
+}
+
+void TestDosEquipos::filaMovidaYEditadaEnElOtro() {
+    // Ten moves, each followed at once by an edit of the moved row on the other computer, which
+    // has not seen the move yet.
+    Computadora a, b;
+    QList<QStringList> filas;
+    for (int i = 0; i < 12; ++i)
+        filas << QStringList{QString("Ejercicio %1").arg(i), "3", "10"};
+    QVERIFY(a.s->EscribirBloque(0, 0, filas));
+    Terminar(a, b);
+    QMap<std::pair<QString, int>, QString> esperado; // (exercise, column): the last text
+    for (int k = 0; k < 10; ++k) {
+        Computadora& mueve = k % 2 ? b : a;
+        Computadora& edita = k % 2 ? a : b;
+        const int fila = k;
+        QVERIFY(mueve.s->Intercambiar(fila, fila + 1));
+        esperado[{edita.s->Rutina().A[fila][0], 3 + k % 8}] = QString("m%1").arg(k);
+        QVERIFY(edita.s->Escribir(fila, 3 + k % 8, QString("m%1").arg(k)));
+        SincronizarDiarios(a, b);
+        SincronizarRutina(a, b, k % 3 == 0);
+        Ver(a);
+        Ver(b);
+    }
+    Terminar(a, b);
+    QCOMPARE(b.rutina(), a.rutina());
+    const QList<QByteArray> lineas = a.rutina().split('\n');
+    for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+        // The edit is in the exercise's row wherever the moves put it.
+        const QByteArray ejercicio = it.key().first.toLatin1();
+        const auto fila = std::find_if(lineas.cbegin(), lineas.cend(), [&](const QByteArray& l) {
+            return l.startsWith(ejercicio + '|');
+        });
+        QVERIFY(fila != lineas.cend());
+        QCOMPARE(fila->split('|').value(it.key().second), it.value().toLatin1());
+    }
+    // Every exercise is still there, once.
+    for (int i = 0; i < 12; ++i)
+        QCOMPARE(a.rutina().count("Ejercicio " + QByteArray::number(i) + "|"), 1);
+}
+
+void TestDosEquipos::rutinaAntesQueSuLinea() {
+    // The tool delivers the routine long before the line that made it, and this computer edits
+    // meanwhile: nothing is lost and the move stays.
+    Computadora a, b;
+    QVERIFY(a.s->EscribirBloque(0, 0, {{"Press", "3", "10"}, {"Remo", "3", "8"}}));
+    Terminar(a, b);
+    QVERIFY(a.s->Intercambiar(0, 1));
+    QVERIFY(a.s->Escribir(1, 3, "60"));
+    Escribir(b.ruta(kRutina), a.rutina());
+    Ver(b);
+    QVERIFY(b.s->Escribir(0, 7, "99")); // Press for B, which has not seen the move
+    Terminar(a, b);
+    QCOMPARE(b.rutina(), a.rutina());
+    const QList<QByteArray> lineas = a.rutina().split('\n');
+    QVERIFY(lineas[0].startsWith("Remo|3|8|||"));
+    QCOMPARE(lineas[1].split('|').mid(0, 8),
+             (QList<QByteArray>{"Press", "3", "10", "60", "", "", "", "99"}));
+}
+
+QTEST_GUILESS_MAIN(TestDosEquipos)
+#include "test_dos_equipos.moc"
