@@ -3,7 +3,9 @@
 #include "general/errores.h"
 #include "general/general.h"
 #include "storage/archivo_es.h"
+#include "storage/diario.h"
 #include "storage/exportar.h"
+#include "storage/guardado_diario.h"
 #include "storage/importar.h"
 #include "storage/libro.h"
 #include "storage/lista_usuarios.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <cstdio>
 
@@ -127,8 +130,22 @@ static int importar(const QString& archivo, TFormatoHistorial formato, bool libr
         return falta ? 1 : 0;
     }
     const QDateTime momento = QDateTime::currentDateTime();
+    // This computer's lines, as a window's: the other computers replay the import too.
+    std::unique_ptr<TDiario> diario;
     try {
-        if (nuevo) AnexarUsuario(CombinePath(carpeta, kArchivoUsuarios), usuario);
+        if (const QString propia = CarpetaPropiaDelEquipo(); !propia.isEmpty()) {
+            diario = std::make_unique<TDiario>(carpeta, propia, QSysInfo::machineUniqueId());
+            diario->Leer();
+        }
+    } catch (const ErrorKorval& e) {
+        decir(QStringLiteral("No se puede usar el diario de este equipo: %1").arg(e.mensaje()));
+        return 1;
+    }
+    try {
+        if (nuevo && diario)
+            AnexarUsuarioConDiario(carpeta, usuario, kEsperaCerrojoFueraMs, *diario, momento);
+        else if (nuevo)
+            AnexarUsuario(CombinePath(carpeta, kArchivoUsuarios), usuario);
     } catch (const ErrorKorval& e) {
         decir(QStringLiteral("No se puede crear el usuario %1: %2").arg(usuario, e.mensaje()));
         return 1;
@@ -138,7 +155,7 @@ static int importar(const QString& archivo, TFormatoHistorial formato, bool libr
     for (const TPlanDia& d : plan.dias) {
         if (!d.cambia) continue;
         try {
-            ImportarDia(d, carpeta, usuario, momento);
+            ImportarDia(d, carpeta, usuario, momento, kEsperaCerrojoFueraMs, diario.get());
             hechos << d.dia;
         } catch (const ErrorKorval& e) {
             fallidos << d.dia.toString(Qt::ISODate) + QStringLiteral(": ") + e.mensaje();

@@ -186,7 +186,8 @@ void TMain::importarHistorial() {
                                                  "importaba"));
             return;
         }
-        ImportarDia(d, carpeta, usuario, Interaccion().ahora(), kEsperaCerrojoVentanaMs);
+        ImportarDia(d, carpeta, usuario, Interaccion().ahora(), kEsperaCerrojoVentanaMs,
+                    sesion_->Diario());
     };
     // The history of the imported years at once: the line, completion, progress windows.
     auto terminado = [this, usuario](const QList<QDate>& hechos) {

@@ -6,6 +6,7 @@
 #include "app/interaccion.h"
 #include "general/errores.h"
 #include "general/general.h"
+#include "storage/guardado_diario.h"
 #include "storage/lista_usuarios.h"
 #include "storage/sesion.h"
 
@@ -80,8 +81,12 @@ void TMain::OKClick() {
         return;
     }
     QString copia;
-    AnexarUsuario(PathCompleto(kArchivoUsuarios), nombre, kEsperaCerrojoVentanaMs, &copia,
-                  Interaccion().ahora());
+    if (TDiario* diario = sesion_->Diario())
+        AnexarUsuarioConDiario(carpeta_principal, nombre, kEsperaCerrojoVentanaMs, *diario,
+                               Interaccion().ahora(), &copia);
+    else
+        AnexarUsuario(PathCompleto(kArchivoUsuarios), nombre, kEsperaCerrojoVentanaMs, &copia,
+                      Interaccion().ahora());
     OcultarNuevoUsuario();
     CargarUsuarios();
     if (!copia.isEmpty())

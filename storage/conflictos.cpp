@@ -22,10 +22,3 @@ QString OriginalDeConflicto(const QString& nombre) {
     }
     return QString();
 }
-
-QStringList NombresQueFaltan(const QStringList& lista, const QStringList& copia) {
-    QStringList faltan;
-    for (const QString& n : copia)
-        if (!lista.contains(n) && !faltan.contains(n)) faltan << n;
-    return faltan;
-}

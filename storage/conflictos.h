@@ -12,6 +12,3 @@
 // "NAME (conflicted copy YYYY-MM-DD HHMMSS).EXT", Dropbox's "NAME (… conflicted copy
 // YYYY-MM-DD).EXT". Only copies of a routine or of the user list count.
 QString OriginalDeConflicto(const QString& nombre);
-
-// A list of user names merged with a copy of it: the names of the copy missing from the list.
-QStringList NombresQueFaltan(const QStringList& lista, const QStringList& copia);

@@ -134,8 +134,9 @@ QByteArray TLineaDiario::NombreDeFila(int posicion) const {
 }
 
 bool TLineaDiario::Conocida() const {
-    return formato == kFormatoDiario && (tipo == "base" || tipo == "celdas" || tipo == "marcas" ||
-                                         tipo == "mover" || tipo == "version");
+    return formato == kFormatoDiario &&
+           (tipo == "base" || tipo == "celdas" || tipo == "marcas" || tipo == "mover" ||
+            tipo == "version" || tipo == "lista" || tipo == "usuario");
 }
 
 QByteArray FormatearLinea(const TLineaDiario& l) {
@@ -165,7 +166,7 @@ QByteArray FormatearLinea(const TLineaDiario& l) {
     if (!l.Conocida()) {
         for (const QByteArray& r : l.resto)
             campo(r);
-    } else if (l.tipo == "base") {
+    } else if (l.tipo == "base" || l.tipo == "lista" || l.tipo == "usuario") {
         campo(l.bytes);
     } else if (l.tipo == "celdas") {
         for (const TLugarCelda& c : l.celdas) {
@@ -257,7 +258,7 @@ std::optional<TLineaDiario> LeerLinea(QByteArrayView linea) {
         l.resto = datos;
         return l;
     }
-    if (l.tipo == "base") {
+    if (l.tipo == "base" || l.tipo == "lista" || l.tipo == "usuario") {
         if (datos.size() != 1) return std::nullopt;
         l.bytes = datos[0];
     } else if (l.tipo == "celdas") {

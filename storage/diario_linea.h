@@ -34,7 +34,9 @@ struct TLineaDiario {
     enum class Origen : char { Usuario = 'u', Fuera = 'f', Deshacer = 'd' };
 
     int formato = kFormatoDiario;
-    QByteArray tipo; // "base", "celdas", "marcas", "mover", "version", or a later kind
+    // "base", "celdas", "marcas", "mover", "version" (routines), "lista", "usuario" (the user
+    // list), or a later kind.
+    QByteArray tipo;
     QByteArray equipo;
     qint64 secuencia = 0;
     qint64 reloj = 0;

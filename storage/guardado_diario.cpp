@@ -3,6 +3,7 @@
 #include "general/errores.h"
 #include "general/general.h"
 #include "storage/enlaces.h"
+#include "storage/lista_usuarios.h"
 #include "storage/respaldo.h"
 #include "storage/rutina_archivo.h"
 #include "storage/texto1252.h"
@@ -325,5 +326,150 @@ bool EscribirDesdeDiario(const QString& carpetaDatos, const QString& archivo, TD
     QList<TLineaDiario> lineas{version};
     diario.Anexar(lineas, momento.toMSecsSinceEpoch());
     ReemplazarArchivo(ruta, bytes, identidad);
+    return true;
+}
+
+QByteArray ListaDeLineas(QList<TLineaDiario> lineas) {
+    std::sort(lineas.begin(), lineas.end(), AntesEnElOrden);
+    QByteArray lista;
+    QSet<QByteArray> presentes;
+    QSet<QPair<QByteArray, qint64>> vistas;
+    auto anadir = [&](const QByteArray& nombre) {
+        if (presentes.contains(nombre)) return;
+        // A list whose last line has no line end gets one first: no name joins another.
+        if (!lista.isEmpty() && !lista.endsWith('\n') && !lista.endsWith('\r')) lista += "\r\n";
+        lista += nombre + "\r\n";
+        presentes.insert(nombre);
+    };
+    for (const TLineaDiario& l : std::as_const(lineas)) {
+        if (vistas.contains({l.equipo, l.secuencia})) continue;
+        vistas.insert({l.equipo, l.secuencia});
+        if (l.tipo == "lista") {
+            const QList<QByteArray> nombres = SepararLineas(l.bytes);
+            if (lista.isEmpty()) {
+                // The first list in the order, as it was: odd lines and duplicates stay.
+                lista = l.bytes;
+                for (const QByteArray& n : nombres)
+                    presentes.insert(n);
+            } else {
+                for (const QByteArray& n : nombres)
+                    anadir(n);
+            }
+        } else if (l.tipo == "usuario") {
+            anadir(l.bytes);
+        }
+    }
+    return lista;
+}
+
+QSet<QByteArray> NombresConocidos(const QList<TLineaDiario>& lineas) {
+    QSet<QByteArray> n;
+    for (const TLineaDiario& l : lineas) {
+        if (l.tipo == "usuario") n.insert(l.bytes);
+        if (l.tipo == "lista")
+            for (const QByteArray& x : SepararLineas(l.bytes))
+                n.insert(x);
+    }
+    return n;
+}
+
+static QByteArray BytesDeLista(const QString& ruta) {
+    return LeerArchivoEntero(ruta, nullptr, kTamMaximoLista,
+                             QStringLiteral("La lista de usuarios es demasiado grande"));
+}
+
+void AnexarUsuarioConDiario(const QString& carpetaDatos, const QString& nombre, int esperaMs,
+                            TDiario& diario, const QDateTime& momento, QString* copia) {
+    const QString ruta = CombinePath(carpetaDatos, kArchivoUsuarios);
+    ComprobarEnlaceDeDatos(ruta);
+    const TCerrojo cerrojo(carpetaDatos, esperaMs);
+    if (!diario.Leido()) diario.Leer();
+    if (diario.DeOtraVersion(kArchivoUsuarios)) throw ErrorKorval(MensajeOtraVersion());
+    QList<TLineaDiario> lineas;
+    const bool existe = IdentidadDe(ruta).existe;
+    if (existe) {
+        // The text after an end-of-file mark is not the list's: kept in a copy before the
+        // rewrite drops it.
+        if (LeerCopiaExacta(ruta).contains('\x1a')) {
+            const QString c = RespaldarArchivo(carpetaDatos, ruta, momento);
+            if (copia) *copia = c;
+        }
+    }
+    if (!diario.HayLineasDe(kArchivoUsuarios) && existe) {
+        TLineaDiario base = Vacia("lista", kArchivoUsuarios, TLineaDiario::Origen::Usuario);
+        base.bytes = BytesDeLista(ruta);
+        base.huella = Huella(base.bytes);
+        lineas << base;
+    } else if (existe) {
+        // Names another hand added since: lines before ours, so none is lost.
+        EscribirListaDesdeDiario(carpetaDatos, diario, momento);
+    }
+    TLineaDiario linea = Vacia("usuario", kArchivoUsuarios, TLineaDiario::Origen::Usuario);
+    linea.bytes = A1252(nombre);
+    lineas << linea;
+    diario.Numerar(lineas, momento.toMSecsSinceEpoch());
+    QList<TLineaDiario> todas = diario.LineasDe(kArchivoUsuarios);
+    todas += lineas;
+    const QByteArray bytes = ListaDeLineas(todas);
+    lineas.last().huella = Huella(bytes);
+    diario.Escribir(lineas);
+    try {
+        ReemplazarArchivo(ruta, bytes);
+    } catch (const ErrorTrasReemplazar&) {
+        throw;
+    } catch (...) {
+        diario.Retirar(lineas);
+        throw;
+    }
+}
+
+bool EscribirListaDesdeDiario(const QString& carpetaDatos, TDiario& diario,
+                              const QDateTime& momento, QString* copia) {
+    const QString ruta = CombinePath(carpetaDatos, kArchivoUsuarios);
+    ComprobarEnlaceDeDatos(ruta);
+    if (diario.DeOtraVersion(kArchivoUsuarios) || !diario.HayLineasDe(kArchivoUsuarios))
+        return false;
+    QByteArray bytes = ListaDeLineas(diario.LineasDe(kArchivoUsuarios));
+    if (IdentidadDe(ruta).existe) {
+        QByteArray disco;
+        bool legible = true;
+        try {
+            disco = BytesDeLista(ruta);
+        } catch (const ErrorKorval&) {
+            legible = false;
+        }
+        if (legible && disco == bytes) return false;
+        const QSet<QByteArray> conocidos = NombresConocidos(diario.LineasDe(kArchivoUsuarios));
+        const QList<QByteArray> enDisco = legible ? SepararLineas(disco) : QList<QByteArray>();
+        const QSet<QByteArray> enDiscoSet(enDisco.cbegin(), enDisco.cend());
+        int perdidos = 0;
+        for (const QByteArray& n : SepararLineas(bytes))
+            if (!enDiscoSet.contains(n)) ++perdidos;
+        if (!legible || perdidos > 1) {
+            const QString c = RespaldarArchivo(carpetaDatos, ruta, momento);
+            if (copia) *copia = c;
+        } else if (!diario.HuellaConocida(Huella(disco))) {
+            // Names another hand added (an older KORVAL, an editor): this computer's lines now.
+            QList<TLineaDiario> fuera;
+            for (const QByteArray& n : enDisco)
+                if (!n.isEmpty() && !conocidos.contains(n) &&
+                    MotivoNombreInseguro(De1252(n), carpetaDatos).isEmpty()) {
+                    TLineaDiario l =
+                        Vacia("usuario", kArchivoUsuarios, TLineaDiario::Origen::Fuera);
+                    l.bytes = n;
+                    fuera << l;
+                }
+            if (!fuera.isEmpty()) {
+                diario.Anexar(fuera, momento.toMSecsSinceEpoch());
+                bytes = ListaDeLineas(diario.LineasDe(kArchivoUsuarios));
+                if (disco == bytes) return false;
+            }
+        }
+    }
+    TLineaDiario version = Vacia("version", kArchivoUsuarios, TLineaDiario::Origen::Usuario);
+    version.huella = Huella(bytes);
+    QList<TLineaDiario> lineas{version};
+    diario.Anexar(lineas, momento.toMSecsSinceEpoch());
+    ReemplazarArchivo(ruta, bytes);
     return true;
 }

@@ -5,6 +5,8 @@
 #include "storage/diario.h"
 #include "storage/rutina.h"
 
+#include <QSet>
+
 // The lines `c` makes, told on `r`, the routine as its writer saw it (rows named by
 // r.nombres). Rows empty in that view are begun by the line ("@<position>" until numbered).
 // No line for what changes nothing.
@@ -46,6 +48,28 @@ bool RutinaEntera(const QByteArray& bytes, int filas);
 // replay has no match for are begun at their position.
 QList<TLineaDiario> LineasDeFuera(const TRepeticion& rep, const QByteArray& disco,
                                   const QString& archivo);
+
+// The user list as the lines about it make it: the first `lista` line's bytes as they are, then
+// each name a later line adds (a `usuario` line, or a name another computer's `lista` line holds)
+// that the list does not hold yet, in the order of the lines.
+QByteArray ListaDeLineas(QList<TLineaDiario> lineas);
+// Every name any line about the list gave.
+QSet<QByteArray> NombresConocidos(const QList<TLineaDiario>& lineas);
+
+// Adds a user through the journal: the list's base line when it has none and a file exists,
+// then the `usuario` line, flushed; then the list written as the lines make it. The caller has
+// checked the name. Throws ErrorKorval when refused or when the save fails (nothing written).
+// When the list held text past an end-of-file mark, the list as it was goes to "respaldos"
+// first and `copia` gets where.
+void AnexarUsuarioConDiario(const QString& carpetaDatos, const QString& nombre, int esperaMs,
+                            TDiario& diario, const QDateTime& momento, QString* copia = nullptr);
+
+// Writes the user list from its lines when it differs from them. Names the file holds that no
+// line ever gave (added by another hand) become lines first; a list that lost more than one name
+// at once, or cannot be read, is copied into "respaldos" first (`copia` gets where). Returns true
+// when it wrote. The caller holds the lock.
+bool EscribirListaDesdeDiario(const QString& carpetaDatos, TDiario& diario,
+                              const QDateTime& momento, QString* copia = nullptr);
 
 // The message for a routine that a newer version's lines name.
 QString MensajeOtraVersion();

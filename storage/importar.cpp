@@ -1,9 +1,12 @@
 #include "storage/importar.h"
 
+#include "storage/guardado_diario.h"
+
 #include "general/errores.h"
 #include "general/general.h"
 #include "storage/enlaces.h"
 #include "storage/exportar.h"
+#include "storage/guardado_diario.h"
 #include "storage/respaldo.h"
 #include "storage/rutina_archivo.h"
 #include "storage/serie.h"
@@ -771,13 +774,22 @@ QString ResumenImportacion(const TPlanImportacion& plan, const QList<QDate>* hec
 }
 
 void ImportarDia(const TPlanDia& dia, const QString& carpeta, const QString& usuario,
-                 const QDateTime& momento, int esperaMs) {
+                 const QDateTime& momento, int esperaMs, TDiario* diario) {
     // Never through a planted link, not even to copy what it leads to.
     ComprobarEnlaceDeDatos(dia.ruta);
     TRutina r = TRutina::Vacia(100, 11);
     r.usuario = usuario;
     r.dia = dia.dia;
     CargarRutina(r, dia.ruta);
+    if (diario) {
+        const TRepeticion rep =
+            diario->Repeticion(QFileInfo(dia.ruta).fileName(), r.filas(), r.columnas());
+        if (!rep.Vacia()) {
+            // The routine as the lines make it; the file is looked at again when it is saved.
+            PonerRepeticion(r, rep);
+            r.identidad = TIdentidad();
+        }
+    }
     // The rows go onto the routine as it is now, not as the preview read it: another program
     // may have changed it since.
     TTabla A = r.A;
@@ -789,7 +801,9 @@ void ImportarDia(const TPlanDia& dia, const QString& carpeta, const QString& usu
     if (!anadido.cambia) return;
     // The version before the import is kept; a day made anew has none.
     if (r.identidad.existe) RespaldarArchivo(carpeta, r.ruta, momento);
-    const TGuardado g = GuardarCambio(r, TCambio::DeTodo(r, A, C), carpeta, momento, esperaMs);
+    const TCambio cambio = TCambio::DeTodo(r, A, C);
+    const TGuardado g = diario ? GuardarConDiario(r, cambio, carpeta, momento, esperaMs, *diario)
+                               : GuardarCambio(r, cambio, carpeta, momento, esperaMs);
     if (!g.guardado)
         throw ErrorKorval(QStringLiteral("Otro programa cambió la rutina mientras se importaba"));
     if (!g.errorTrasGuardar.isEmpty()) throw ErrorKorval(g.errorTrasGuardar);

@@ -3,6 +3,8 @@
 // the data folder, and written day by day.
 #pragma once
 
+class TDiario;
+
 #include "storage/rutina.h"
 
 #include <QByteArray>
@@ -120,5 +122,8 @@ QString ResumenImportacion(const TPlanImportacion& plan, const QList<QDate>* hec
 // its previous version copied to "respaldos" first; a day with nothing left to add is not
 // written. Throws ErrorKorval when the save is refused or the rows no longer fit; the file is
 // then as it was.
+// With `diario`, the day's rows are this computer's journal lines first, onto the routine as
+// every computer's lines make it.
 void ImportarDia(const TPlanDia& dia, const QString& carpeta, const QString& usuario,
-                 const QDateTime& momento, int esperaMs = kEsperaCerrojoFueraMs);
+                 const QDateTime& momento, int esperaMs = kEsperaCerrojoFueraMs,
+                 TDiario* diario = nullptr);

@@ -483,10 +483,6 @@ void TSesion::ApartarConflictos() {
         if (original.isEmpty()) continue;
         const QString ruta = CombinePath(carpeta_, nombre);
         try {
-            if (original == kArchivoUsuarios) {
-                unirLista(nombre);
-                continue;
-            }
             // A copy the lines know is one of the versions every computer writes from them.
             bool conocida = false;
             if (diario_ && !QFileInfo(ruta).isSymLink()) {
@@ -508,9 +504,11 @@ void TSesion::ApartarConflictos() {
             moverARespaldos(nombre);
             conflictosVistos_.remove(nombre);
             if (!conocida)
-                emit aviso(QStringLiteral("«%1» puede tener un cambio que no está en la rutina; "
-                                          "está en respaldos")
-                               .arg(nombre));
+                emit aviso(QStringLiteral("«%1» puede tener un cambio que no está en %2; está en "
+                                          "respaldos")
+                               .arg(nombre, original == kArchivoUsuarios
+                                                ? QStringLiteral("la lista de usuarios")
+                                                : QStringLiteral("la rutina")));
         } catch (const ErrorKorval& e) {
             emit fallo(QStringLiteral("No se pudo apartar %1: %2").arg(nombre, e.mensaje()));
         } catch (const std::bad_alloc&) {
@@ -529,29 +527,6 @@ void TSesion::ApartarConflictos() {
         }
         if (!esperaConflictos_->isActive()) esperaConflictos_->start(std::max(50, quietudMs_ / 2));
     }
-}
-
-void TSesion::unirLista(const QString& copia) {
-    const QString rutaCopia = CombinePath(carpeta_, copia);
-    if (QFileInfo(rutaCopia).isSymLink() || !QFileInfo(rutaCopia).isFile()) {
-        moverARespaldos(copia);
-        emit aviso(QStringLiteral("«%1» puede tener un cambio que no está en la lista de "
-                                  "usuarios; está en respaldos")
-                       .arg(copia));
-        return;
-    }
-    const QStringList lista = LeerListaUsuarios(carpeta_).nombres;
-    QStringList otros = LeerTextoPorLineas(rutaCopia).split(QStringLiteral("\r\n"));
-    otros.removeLast();
-    QStringList nuevos;
-    for (const QString& n : NombresQueFaltan(lista, otros))
-        if (MotivoNombreNuevo(n, carpeta_).isEmpty()) nuevos << n;
-    for (const QString& n : std::as_const(nuevos))
-        AnexarUsuario(CombinePath(carpeta_, kArchivoUsuarios), n, esperaCerrojo_);
-    moverARespaldos(copia);
-    if (!nuevos.isEmpty())
-        emit aviso(QStringLiteral("Se añadieron usuarios de otro equipo: ") +
-                   nuevos.join(QStringLiteral(", ")));
 }
 
 void TSesion::revisarFuera(const QString& archivo) {
@@ -683,4 +658,20 @@ void TSesion::LeerDiario() {
     if (archivos.isEmpty()) return;
     for (const QString& archivo : archivos)
         if (EsNombreDeRutina(archivo)) revisarFuera(archivo);
+    if (archivos.contains(kArchivoUsuarios)) {
+        try {
+            const TCerrojo cerrojo(carpeta_, esperaCerrojo_);
+            QString copia;
+            EscribirListaDesdeDiario(carpeta_, *diario_, reloj_(), &copia);
+            if (!copia.isEmpty())
+                emit aviso(QStringLiteral("La lista de usuarios perdió nombres fuera de KORVAL; "
+                                          "esa versión está en %1")
+                               .arg(QDir(carpeta_).relativeFilePath(copia)));
+        } catch (const ErrorKorval& e) {
+            emit fallo(
+                QStringLiteral("No se pudo escribir la lista de usuarios desde el diario: %1")
+                    .arg(e.mensaje()));
+        }
+        emit usuariosCambiados();
+    }
 }

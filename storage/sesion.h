@@ -151,7 +151,6 @@ class TSesion : public QObject {
     static void ponerDia(THistoria& h, const TRutina& r);
     QString mensajePerdido(const TCambio& c, const QString& ejercicio, int fila) const;
     void moverARespaldos(const QString& nombre);
-    void unirLista(const QString& copia);
     void alCambiarDiario();
     // A routine file that differs from its lines: brought up to them, or what another hand
     // changed in it taken in once it stays still.

@@ -155,16 +155,22 @@ void TestConflictos::copiaDesconocida() {
     if (como == "enlace") QCOMPARE(leer(fuera.path() + "/otra.kvr"), rutina);
 }
 
-// The user list: names added on both sides end in the list, nothing is dropped.
+// A copy of the user list adds nothing by itself, however many names it holds: names come from
+// the journals. It is put away like a routine's.
 void TestConflictos::lista() {
     Equipo e;
     escribir(e.ruta("USRS.kvldat"), "Ana\r\nLuis\r\n");
     const QString copia = "USRS.sync-conflict-20230102-101500-N3GUVG2.kvldat";
-    escribir(e.ruta(copia), "Ana\r\nEva\r\nLuis\r\n");
-    e.s->ApartarConflictos();
-    QCOMPARE(leer(e.ruta("USRS.kvldat")), QByteArray("Ana\r\nLuis\r\nEva\r\n"));
-    QCOMPARE(leer(e.ruta("respaldos/" + copia)), QByteArray("Ana\r\nEva\r\nLuis\r\n"));
-    QCOMPARE(e.avisos, QStringList{"Se añadieron usuarios de otro equipo: Eva"});
+    QByteArray muchos = "Ana\r\n";
+    for (int i = 0; i < 3000; ++i)
+        muchos += "Nombre" + QByteArray::number(i) + "\r\n";
+    escribir(e.ruta(copia), muchos);
+    e.esperar();
+    QCOMPARE(leer(e.ruta("USRS.kvldat")), QByteArray("Ana\r\nLuis\r\n"));
+    QCOMPARE(leer(e.ruta("respaldos/" + copia)), muchos);
+    QCOMPARE(e.avisos, QStringList{"«" + copia +
+                                   "» puede tener un cambio que no está en la lista de usuarios; "
+                                   "está en respaldos"});
 }
 
 QTEST_GUILESS_MAIN(TestConflictos)

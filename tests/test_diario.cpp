@@ -2,6 +2,7 @@
 #include "general/errores.h"
 #include "storage/diario.h"
 #include "storage/diario_linea.h"
+#include "storage/guardado_diario.h"
 #include "storage/repeticion.h"
 
 #include <QDir>
@@ -108,6 +109,8 @@ class TestDiario : public QObject {
     void diarioCortadoYSucio();
     void repeticion_data();
     void repeticion();
+    void listaDeUsuarios_data();
+    void listaDeUsuarios();
     void anexoCortadoEnCadaByte();
     void dosProcesosDeUnEquipo();
     void identidadClonadaYCopiaRestaurada();
@@ -145,6 +148,52 @@ ssize_t EscribirConCupo(int fd, const void* datos, size_t n) {
 }
 
 } // namespace
+
+void TestDiario::listaDeUsuarios_data() {
+    QTest::addColumn<QList<TLineaDiario>>("lineas");
+    QTest::addColumn<QByteArray>("lista");
+    auto lista = [](const QByteArray& equipo, qint64 s, qint64 t, const QByteArray& bytes) {
+        TLineaDiario l = Linea("lista", equipo, s, t);
+        l.archivos = {"USRS.kvldat"};
+        l.bytes = bytes;
+        return l;
+    };
+    auto usuario = [](const QByteArray& equipo, qint64 s, qint64 t, const QByteArray& nombre) {
+        TLineaDiario l = Linea("usuario", equipo, s, t);
+        l.archivos = {"USRS.kvldat"};
+        l.bytes = nombre;
+        return l;
+    };
+    QTest::newRow("users added on both computers")
+        << QList{lista(A, 1, 100, "Ana\r\nLuis\r\n"), usuario(A, 2, 200, "Eva"),
+                 usuario(B, 1, 201, "Pia"), usuario(B, 2, 300, "Noa")}
+        << QByteArray("Ana\r\nLuis\r\nEva\r\nPia\r\nNoa\r\n");
+    QTest::newRow("the same name added on both: once")
+        << QList{lista(A, 1, 100, "Ana\r\n"), usuario(A, 2, 200, "Eva"), usuario(B, 1, 201, "Eva")}
+        << QByteArray("Ana\r\nEva\r\n");
+    QTest::newRow("the first list kept as it was: duplicates, no last line end, odd bytes")
+        << QList{lista(A, 1, 100, "Ana\r\nAna\nJos\xe9?"), usuario(A, 2, 200, "Eva")}
+        << QByteArray("Ana\r\nAna\nJos\xe9?\r\nEva\r\n");
+    QTest::newRow("another computer's first list adds only the names missing")
+        << QList{lista(A, 1, 100, "Ana\r\nLuis\r\n"), lista(B, 1, 101, "Luis\r\nAna\r\nMar\r\n")}
+        << QByteArray("Ana\r\nLuis\r\nMar\r\n");
+    QTest::newRow("a name added before any list was read")
+        << QList{usuario(B, 1, 50, "Pia"), lista(A, 1, 100, "Ana\r\n")}
+        << QByteArray("Pia\r\nAna\r\n");
+}
+
+void TestDiario::listaDeUsuarios() {
+    QFETCH(QList<TLineaDiario>, lineas);
+    QFETCH(QByteArray, lista);
+    QList<int> orden(lineas.size());
+    std::iota(orden.begin(), orden.end(), 0);
+    do {
+        QList<TLineaDiario> llegada;
+        for (int i : orden)
+            llegada << lineas[i];
+        QCOMPARE(ListaDeLineas(llegada), lista);
+    } while (std::next_permutation(orden.begin(), orden.end()));
+}
 
 void TestDiario::anexoCortadoEnCadaByte() {
     TCarpetas c;
@@ -314,6 +363,14 @@ void TestDiario::lineasDeVuelta_data() {
     version.reflejadas = {{A, 5}, {B, 12}};
     version.huella = QByteArray(64, '0');
     QTest::newRow("version") << version;
+    TLineaDiario usuario = Linea("usuario", A, 8, 12);
+    usuario.archivos = {"USRS.kvldat"};
+    usuario.bytes = "Jos\xe9|\\";
+    QTest::newRow("usuario") << usuario;
+    TLineaDiario lista = usuario;
+    lista.tipo = "lista";
+    lista.bytes = "Ana\r\nLuis\nEva";
+    QTest::newRow("lista") << lista;
     TLineaDiario futura = Linea("renombrar", A, 7, 11);
     futura.resto = {"x|y", "", "z"};
     QTest::newRow("a kind of a later version, kept as it came") << futura;
@@ -332,6 +389,7 @@ void TestDiario::lineasDeVuelta() {
     QVERIFY(leida.has_value());
     QVERIFY(*leida == linea);
     QCOMPARE(FormatearLinea(*leida), bytes);
+    QCOMPARE(leida->Conocida(), !QByteArray(QTest::currentDataTag()).contains("later"));
 }
 
 void TestDiario::sumaQueNoCasa() {

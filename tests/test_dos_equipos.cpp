@@ -1,8 +1,11 @@
 // Two computers editing one routine through a sync tool, simulated here: each writes only its own
 // journal, the tool carries journals whole and keeps one version of a routine both changed (the
 // other as a conflict copy). Every edit ends in its row and column on both, byte for byte alike.
+#include "general/errores.h"
 #include "storage/conflictos.h"
 #include "storage/diario.h"
+#include "storage/guardado_diario.h"
+#include "storage/lista_usuarios.h"
 #include "storage/sesion.h"
 
 #include <QDir>
@@ -67,16 +70,19 @@ void SincronizarDiarios(Computadora& a, Computadora& b) {
     }
 }
 
-// A routine changed on both sides: one version is kept on both, the other set aside.
-void SincronizarRutina(Computadora& a, Computadora& b, bool ganaA) {
-    const QByteArray x = a.rutina(), y = b.rutina();
+// A file changed on both sides: one version is kept on both, the other set aside.
+void SincronizarRutina(Computadora& a, Computadora& b, bool ganaA,
+                       const QString& nombre = kRutina) {
+    const QByteArray x = Leer(a.ruta(nombre)), y = Leer(b.ruta(nombre));
     if (x == y) return;
     const QByteArray gana = ganaA ? x : y, pierde = ganaA ? y : x;
-    const QString copia = QString("20261213Ana.sync-conflict-20261213-1200%1-ABCDEFG.kvr")
-                              .arg(++gCopias, 2, 10, QChar('0'));
+    const QString copia = QString("%1.sync-conflict-20261213-1200%2-ABCDEFG.%3")
+                              .arg(nombre.section('.', 0, 0))
+                              .arg(++gCopias, 2, 10, QChar('0'))
+                              .arg(nombre.section('.', 1));
     for (Computadora* c : {&a, &b}) {
         if (!pierde.isEmpty()) Escribir(c->ruta(copia), pierde);
-        Escribir(c->ruta(kRutina), gana);
+        Escribir(c->ruta(nombre), gana);
     }
 }
 
@@ -110,6 +116,7 @@ class TestDosEquipos : public QObject {
     void edicionesCercanas();
     void filaMovidaYEditadaEnElOtro();
     void rutinaAntesQueSuLinea();
+    void usuariosEnLosDos();
 };
 
 void TestDosEquipos::edicionesCercanas_data() {
@@ -221,6 +228,49 @@ void TestDosEquipos::rutinaAntesQueSuLinea() {
     QVERIFY(lineas[0].startsWith("Remo|3|8|||"));
     QCOMPARE(lineas[1].split('|').mid(0, 8),
              (QList<QByteArray>{"Press", "3", "10", "60", "", "", "", "99"}));
+}
+
+void TestDosEquipos::usuariosEnLosDos() {
+    // Three new users on each computer, the list delivered in between or not: all six on both,
+    // in the same order, and the list's conflict copies add nothing by themselves.
+    Computadora a, b;
+    Escribir(a.ruta(kArchivoUsuarios), "Ana\r\n");
+    Escribir(b.ruta(kArchivoUsuarios), "Ana\r\n");
+    for (int i = 0; i < 3; ++i) {
+        for (Computadora* c : {&a, &b}) {
+            c->ahora = c->ahora.addMSecs(100);
+            try {
+                AnexarUsuarioConDiario(c->datos, QString("%1%2").arg(c == &a ? "A" : "B").arg(i),
+                                       500, *c->s->Diario(), c->ahora);
+            } catch (const ErrorKorval& e) {
+                QFAIL(qPrintable(e.mensaje()));
+            }
+        }
+        if (i == 1) SincronizarRutina(a, b, true, kArchivoUsuarios);
+        if (i != 0) SincronizarDiarios(a, b);
+        Ver(a);
+        Ver(b);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SincronizarDiarios(a, b);
+        Ver(a);
+        Ver(b);
+        SincronizarRutina(a, b, i % 2, kArchivoUsuarios);
+        Ver(a);
+        Ver(b);
+    }
+    QTest::qWait(150);
+    for (Computadora* c : {&a, &b})
+        c->s->ApartarConflictos();
+    const QByteArray lista = Leer(a.ruta(kArchivoUsuarios));
+    QCOMPARE(Leer(b.ruta(kArchivoUsuarios)), lista);
+    QStringList nombres = QString::fromLatin1(lista).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(nombres.size(), 7);
+    QCOMPARE(nombres.first(), QStringLiteral("Ana"));
+    nombres.sort();
+    QCOMPARE(nombres, (QStringList{"A0", "A1", "A2", "Ana", "B0", "B1", "B2"}));
+    for (Computadora* c : {&a, &b})
+        QVERIFY(QDir(c->datos).entryList({"*sync-conflict*"}).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDosEquipos)
