@@ -148,6 +148,8 @@ QVariant TModeloRutina::data(const QModelIndex& i, int rol) const {
 template <class F> TComprometido TModeloRutina::intentar(F&& f, bool informar) {
     try {
         return f() ? TComprometido::Guardado : TComprometido::Perdido;
+    } catch (const ErrorEnEspera&) {
+        return TComprometido::Esperando;
     } catch (const ErrorKorval& e) {
         if (informar) emit rechazado(e.mensaje());
     } catch (const std::bad_alloc&) {
@@ -162,6 +164,7 @@ bool TModeloRutina::setData(const QModelIndex& i, const QVariant& valor, int rol
     const TComprometido r = intentar(
         [&] { return sesion_->Escribir(i.row(), i.column(), valor.toString()); }, informar_);
     perdido_ = r == TComprometido::Perdido;
+    esperando_ = r == TComprometido::Esperando;
     return r == TComprometido::Guardado;
 }
 
@@ -180,9 +183,10 @@ TComprometido TModeloRutina::Comprometer(const PRutina& version, int fila, int c
         informar_ = informar;
         const bool ok = setData(index(fila, columna), texto, Qt::EditRole);
         informar_ = true;
-        return ok         ? TComprometido::Guardado
-               : perdido_ ? TComprometido::Perdido
-                          : TComprometido::Rechazado;
+        return ok           ? TComprometido::Guardado
+               : perdido_   ? TComprometido::Perdido
+               : esperando_ ? TComprometido::Esperando
+                            : TComprometido::Rechazado;
     }
     return intentar([&] { return sesion_->EscribirEn(version, fila, columna, texto); }, informar);
 }
@@ -345,12 +349,17 @@ void TDelegadoRutina::setEditorData(QWidget* editor, const QModelIndex& i) const
 bool TDelegadoRutina::comprometer(TEditorCelda* e, bool informar) const {
     const QString texto = e->text();
     const bool forzar = std::exchange(e->forzar, false);
+    // Its text is stored once the folder's lock frees: nothing more to do until then.
+    if (e->enEspera) return false;
     // Enter and Tab commit even unchanged text; any other way out only a change.
     if (!forzar && texto == e->original) return true;
     switch (modelo_->Comprometer(e->rutina, e->indice.row(), e->indice.column(), texto, informar)) {
     case TComprometido::Guardado:
         e->original = texto;
         return true;
+    case TComprometido::Esperando:
+        e->enEspera = true;
+        return false;
     case TComprometido::Perdido:
         // Another program moved the row away: the notice quotes the text, which has no place to
         // go here any more. The editor closes on the sheet as the disk has it.
@@ -375,12 +384,16 @@ void TDelegadoRutina::reabrir(TEditorCelda* e) const {
     const QPersistentModelIndex indice = e->indice;
     const QString texto = e->text();
     const QString ruta = e->rutina ? e->rutina->ruta : QString();
-    QTimer::singleShot(0, vista, [this, vista, indice, texto, ruta] {
+    const bool espera = e->enEspera;
+    QTimer::singleShot(0, vista, [this, vista, indice, texto, ruta, espera] {
         // Only while that routine is still the one shown and nothing else is being typed.
         if (!indice.isValid() || abierto_ || modelo_->Rutina().ruta != ruta) return;
         vista->setCurrentIndex(indice);
         vista->edit(indice);
-        if (abierto_) abierto_->setText(texto);
+        if (abierto_) {
+            abierto_->setText(texto);
+            abierto_->enEspera = espera;
+        }
     });
 }
 
@@ -403,6 +416,18 @@ bool TDelegadoRutina::Confirmar(bool informar) {
     }
     if (abierto_ == e) cerrarCon(e, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+void TDelegadoRutina::EsperaTerminada(bool guardado, bool descartar) {
+    TEditorCelda* e = abierto_;
+    if (!e || !e->enEspera) return;
+    e->enEspera = false;
+    if (guardado) {
+        e->original = e->text();
+        cerrarCon(e, QAbstractItemDelegate::NoHint);
+    } else if (descartar) {
+        Descartar();
+    }
 }
 
 void TDelegadoRutina::Descartar() {

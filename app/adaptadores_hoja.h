@@ -25,6 +25,7 @@ enum class TComprometido {
     Guardado,  // saved
     Rechazado, // refused or failed: nothing changed, the editor keeps the text
     Perdido,   // another program moved or deleted the row: the user was told, nothing saved
+    Esperando, // another program holds the folder: stored once it lets go, the editor waits
 };
 
 // A thin adapter: the cells and marks are those of the session's routine; every change is the
@@ -80,7 +81,8 @@ class TModeloRutina : public QAbstractTableModel {
     int columnas_;
     int profundidad_ = 0;
     bool informar_ = true;
-    bool perdido_ = false; // the last setData could not follow its row
+    bool perdido_ = false;   // the last setData could not follow its row
+    bool esperando_ = false; // the last setData waits for the folder's lock
 };
 
 // Opens the bracket for a scope and closes it also when a load fails.
@@ -102,8 +104,9 @@ class TEditorCelda : public QLineEdit {
   public:
     TEditorCelda(QWidget* padre, PRutina rutina, const QModelIndex& indice);
     QString original;
-    bool abierto = false; // the original text was set
-    bool forzar = false;  // Enter or Tab: commit even unchanged text
+    bool abierto = false;  // the original text was set
+    bool forzar = false;   // Enter or Tab: commit even unchanged text
+    bool enEspera = false; // its text waits for the folder's lock: stored without another key
     // The version of the routine shown when the editor opened: its commit goes to that routine.
     const PRutina rutina;
     const QPersistentModelIndex indice;
@@ -168,6 +171,13 @@ class TDelegadoRutina : public QStyledItemDelegate {
     // After a refused commit the view closed the editor: it opens again on its cell with the
     // text typed, once the view has finished moving.
     void reabrir(TEditorCelda* e) const;
+
+  public:
+    // The change that waited for the folder's lock was stored: the editor that typed it closes.
+    // Given up: the editor stays with its text, as after any refusal; `descartar` closes it.
+    void EsperaTerminada(bool guardado, bool descartar = false);
+
+  private:
     bool cerrarCon(TEditorCelda* e, QAbstractItemDelegate::EndEditHint pista);
 
     TModeloRutina* modelo_;

@@ -163,6 +163,9 @@ void Protegido(const std::function<void()>& manejador) {
     try {
         manejador();
         return;
+    } catch (const ErrorEnEspera&) {
+        // Stored once another program lets go of the folder; the window says it waits.
+        return;
     } catch (const ErrorKorval& e) {
         mensaje = e.mensaje();
     } catch (const std::bad_alloc&) {

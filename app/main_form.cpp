@@ -302,8 +302,21 @@ void TMain::conectar() {
     pnlMain->installEventFilter(this);
 }
 
+void TMain::terminarEspera() {
+    // A change waiting for the folder's lock gets one more attempt before the day, the user or
+    // the window changes; refused, it is given up with today's message, and the change goes on.
+    if (!sesion_->Esperando()) return;
+    try {
+        sesion_->TerminarEspera();
+    } catch (const ErrorKorval& e) {
+        delegado_->EsperaTerminada(false, true);
+        Interaccion().error(TextoDeError(e.mensaje()));
+    }
+}
+
 void TMain::alCambiarUsuario() {
     const int i = Usuario->currentIndex();
+    terminarEspera();
     // The selector has already moved: when the open editor's text is refused, it moves back.
     if (!ConfirmarEditor()) {
         const QSignalBlocker bloqueo(Usuario);
@@ -317,6 +330,7 @@ void TMain::alCambiarUsuario() {
 void TMain::alCambiarDia(const QDate& dia) {
     // Return in the field reports the same day again.
     if (dia == ultimoDia_) return;
+    terminarEspera();
     if (!ConfirmarEditor()) {
         const QSignalBlocker bloqueo(SelecteDate);
         SelecteDate->setDate(ultimoDia_);
@@ -344,6 +358,7 @@ void TMain::CerrarPorSistema() {
 
 void TMain::closeEvent(QCloseEvent* e) {
     // The user's close keeps what is being typed, or waits while it cannot be stored.
+    terminarEspera();
     if (!cierreDelSistema_) {
         bool seguir = true;
         Protegido([&] { seguir = ConfirmarEditor(); });
@@ -463,6 +478,12 @@ void TMain::crearSesion() {
     sesion_ = new TSesion(
         carpeta_principal, [] { return Interaccion().ahora(); }, RowCount(), ColumnCount(), this);
     sesion_->FijarPermiso([this] { comprobarUsuarioElegido(); });
+    // A change refused because another program holds the folder waits and is stored later.
+    sesion_->FijarReintentos(true);
+    connect(sesion_, &TSesion::esperaTerminada, this, [this](bool guardado, const QString& m) {
+        delegado_->EsperaTerminada(guardado);
+        if (!guardado && !m.isEmpty()) Interaccion().error(TextoDeError(m));
+    });
     // The reload of a routine changed elsewhere waits while an editor is open on it.
     sesion_->FijarOcupado([this] { return delegado_->Editor() != nullptr; });
     connect(sesion_, &TSesion::aviso, this,

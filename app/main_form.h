@@ -241,6 +241,7 @@ class TMain : public QWidget {
     void nombrarHoja();
     void cargarEnRutinaActual(const QString& origen);
     void crearSesion();
+    void terminarEspera();
     void ajustarFuenteTimer();
     // The rest panel over the window, sized to it, with its controls; the alert choice is read
     // the first time.

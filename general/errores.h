@@ -33,6 +33,19 @@ class ErrorTrasReemplazar : public ErrorKorval {
     explicit ErrorTrasReemplazar(const ErrorKorval& causa) : ErrorKorval(causa.mensaje()) {}
 };
 
+// The data folder's lock is held by another program.
+class ErrorCerrojoOcupado : public ErrorKorval {
+  public:
+    using ErrorKorval::ErrorKorval;
+};
+
+// A change that waits for the data folder's lock: it is stored once the lock frees, without
+// another key. Not a failure to report.
+class ErrorEnEspera : public ErrorKorval {
+  public:
+    using ErrorKorval::ErrorKorval;
+};
+
 // A routine mark that is not an integer.
 class ErrorConversion : public ErrorKorval {
   public:

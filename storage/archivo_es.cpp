@@ -292,8 +292,9 @@ TCerrojo::TCerrojo(const QString& carpeta, int esperaMs) {
         }
         ::close(fd_);
         if (numero == EWOULDBLOCK)
-            throw ErrorKorval(QStringLiteral("Otro programa está escribiendo en la carpeta de "
-                                             "datos; vuelve a intentarlo (Enter) en un momento"));
+            throw ErrorCerrojoOcupado(
+                QStringLiteral("Otro programa está escribiendo en la carpeta de datos; vuelve a "
+                               "intentarlo (Enter) en un momento"));
         fallar(numero);
     }
 }

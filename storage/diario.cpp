@@ -146,7 +146,16 @@ const QList<TLineaDiario>& TDiario::LineasDe(const QString& archivo) const {
 }
 
 TRepeticion TDiario::Repeticion(const QString& archivo, int filas, int columnas) const {
-    return TRepeticion::De(LineasDe(archivo), filas, columnas);
+    const QList<TLineaDiario>& lineas = LineasDe(archivo);
+    const auto it = repeticiones_.constFind(archivo);
+    if (it != repeticiones_.cend() && it->lineas == lineas.size() && it->rep.Filas() == filas &&
+        it->rep.Columnas() == columnas)
+        return it->rep; // shared until the caller changes its copy
+    TCache c{TRepeticion::De(lineas, filas, columnas), lineas.size(), {}};
+    for (const TLineaDiario& l : lineas)
+        if (c.ultima.equipo.isEmpty() || AntesEnElOrden(c.ultima, l)) c.ultima = l;
+    repeticiones_.insert(archivo, c);
+    return c.rep;
 }
 
 void TDiario::tomar(TLineaDiario l, QStringList* cambiados) {
@@ -157,10 +166,23 @@ void TDiario::tomar(TLineaDiario l, QStringList* cambiados) {
     if (l.equipo == equipo_) secuencia_ = std::max(secuencia_, l.secuencia);
     if (!l.huella.isEmpty()) huellas_.insert(l.huella);
     for (const QByteArray& a : std::as_const(l.archivos)) {
-        const QString archivo = QString::fromLatin1(a);
+        const QString archivo = QFile::decodeName(a);
         if (!l.Conocida()) deOtraVersion_.insert(archivo);
         if (cambiados && !cambiados->contains(archivo)) cambiados->append(archivo);
-        porArchivo_[archivo].append(l);
+        QList<TLineaDiario>& lineas = porArchivo_[archivo];
+        // A line after every other one in the order carries the replay on; any other makes it
+        // be worked out again.
+        auto c = repeticiones_.find(archivo);
+        if (c != repeticiones_.end()) {
+            if (c->lineas == lineas.size() && AntesEnElOrden(c->ultima, l)) {
+                c->rep.Aplicar(l);
+                c->ultima = l;
+                ++c->lineas;
+            } else {
+                repeticiones_.erase(c);
+            }
+        }
+        lineas.append(l);
     }
 }
 
@@ -340,6 +362,7 @@ void TDiario::Retirar(const QList<TLineaDiario>& lineas) {
     QSet<QPair<QByteArray, qint64>> fuera;
     for (const TLineaDiario& l : lineas)
         fuera.insert({l.equipo, l.secuencia});
+    repeticiones_.clear();
     for (auto it = porArchivo_.begin(); it != porArchivo_.end();) {
         it->removeIf([&](const TLineaDiario& l) {
             return fuera.contains({l.equipo, l.secuencia});

@@ -101,6 +101,14 @@ class TDiario {
     QSet<QPair<QByteArray, qint64>> vistas_;
     QSet<QByteArray> huellas_;
     QSet<QString> deOtraVersion_;
+    // The replay of each file as last worked out, carried on line by line while lines arrive in
+    // the order; worked out again when one arrives earlier in it.
+    struct TCache {
+        TRepeticion rep;
+        qsizetype lineas = 0;
+        TLineaDiario ultima;
+    };
+    mutable QHash<QString, TCache> repeticiones_;
 };
 
 // Where this computer keeps its identity: the desktop's per-user data folder

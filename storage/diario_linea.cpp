@@ -1,6 +1,7 @@
 #include "storage/diario_linea.h"
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -91,17 +92,15 @@ QList<QByteArrayView> Campos(QByteArrayView linea) {
 }
 
 std::optional<qint64> Entero(QByteArrayView v) {
-    if (v.isEmpty() || v.size() > 19) return std::nullopt;
-    qint64 n = 0;
-    qsizetype i = 0;
-    const bool negativo = v[0] == '-';
-    if (negativo) ++i;
+    if (v.isEmpty() || v.size() > 20) return std::nullopt;
+    qsizetype i = v[0] == '-' ? 1 : 0;
     if (i == v.size()) return std::nullopt;
-    for (; i < v.size(); ++i) {
-        if (v[i] < '0' || v[i] > '9') return std::nullopt;
-        n = n * 10 + (v[i] - '0');
-    }
-    return negativo ? -n : n;
+    for (qsizetype k = i; k < v.size(); ++k)
+        if (v[k] < '0' || v[k] > '9') return std::nullopt;
+    // Digits only: what does not fit in 64 bits is no number of ours.
+    bool ok = false;
+    const qint64 n = QByteArray(v.data(), v.size()).toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
 std::optional<int> Posicion(QByteArrayView v) {
@@ -225,7 +224,8 @@ std::optional<TLineaDiario> LeerLinea(QByteArrayView linea) {
     const auto formato = Entero(valores[0]);
     const auto secuencia = Entero(valores[3]);
     const auto reloj = Entero(valores[4]);
-    if (!formato || !secuencia || !reloj || *secuencia < 1) return std::nullopt;
+    if (!formato || *formato < 0 || *formato > 1000000 || !secuencia || !reloj || *secuencia < 1)
+        return std::nullopt;
     l.formato = int(*formato);
     l.tipo = valores[1];
     l.equipo = valores[2];
@@ -282,7 +282,11 @@ std::optional<TLineaDiario> LeerLinea(QByteArrayView linea) {
             const auto p = Posicion(datos[i]);
             const auto antes = Entero(datos[i + 1]);
             const auto despues = Entero(datos[i + 2]);
-            if (!p || !antes || !despues) return std::nullopt;
+            auto marca = [](const std::optional<qint64>& m) {
+                return m && *m >= std::numeric_limits<qint32>::min() &&
+                       *m <= std::numeric_limits<qint32>::max();
+            };
+            if (!p || !marca(antes) || !marca(despues)) return std::nullopt;
             l.marcas.append({*p, qint32(*antes), qint32(*despues)});
         }
     } else if (l.tipo == "mover") {

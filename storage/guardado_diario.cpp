@@ -94,14 +94,14 @@ QList<TLineaDiario> LineasDeCambio(const TRutina& r, const TCambio& c,
 
 void PonerRepeticion(TRutina& r, const TRepeticion& rep) {
     const int filas = rep.Filas(), columnas = rep.Columnas();
+    r.lineasDiario = -1; // the caller knows how many lines made it
     r.A = TTabla(filas, QStringList(columnas));
     r.C = TMarcas(filas, 0);
     r.nombres = QList<QByteArray>(filas);
     for (int p = 0; p < filas; ++p) {
-        for (int j = 0; j < columnas; ++j) {
-            const QByteArray c = rep.Celda(p, j);
-            if (!c.isEmpty()) r.A[p][j] = De1252(c);
-        }
+        if (const QList<QByteArray>* f = rep.CeldasEn(p))
+            for (int j = 0; j < columnas; ++j)
+                if (!f->at(j).isEmpty()) r.A[p][j] = De1252(f->at(j));
         r.C[p] = rep.Marca(p);
         r.nombres[p] = rep.FilaEn(p);
     }
@@ -215,7 +215,11 @@ TGuardado GuardarConDiario(const TRutina& r, const TCambio& cambio, const QStrin
     QList<TLineaDiario> lineas;
     const TIdentidad ahora = IdentidadDe(r.ruta);
     const qint64 relojPared = momento.toMSecsSinceEpoch();
-    const QByteArray vistaBytes = FormatearRutina(r.A, r.C, filas, columnas);
+    // The view is the replay as it stands when nothing was read or written about the routine
+    // since it was made from it, and the file is the one it was made with.
+    const bool alDia = r.lineasDiario >= 0 && r.lineasDiario == diario.LineasDe(archivo).size() &&
+                       ahora == r.identidad;
+    const QByteArray vistaBytes = alDia ? QByteArray() : FormatearRutina(r.A, r.C, filas, columnas);
     const bool vistaVacia =
         std::all_of(r.A.cbegin(), r.A.cend(), [](const QStringList& f) { return FilaVacia(f); }) &&
         std::all_of(r.C.cbegin(), r.C.cend(), [](qint32 m) { return m == 0; });
@@ -260,7 +264,7 @@ TGuardado GuardarConDiario(const TRutina& r, const TCambio& cambio, const QStrin
     const qsizetype antesDelCambio = lineas.size();
     QList<TLineaDiario> cambios = LineasDeCambio(vista, cambio, origen);
     diario.Numerar(cambios, relojPared);
-    const QByteArray previo = rep.Bytes();
+    const QByteArray previo = alDia ? QByteArray() : rep.Bytes();
     for (const TLineaDiario& l : std::as_const(cambios))
         rep.Aplicar(l);
     const QByteArray bytes = rep.Bytes();
@@ -279,11 +283,31 @@ TGuardado GuardarConDiario(const TRutina& r, const TCambio& cambio, const QStrin
         diario.Retirar(lineas);
         throw;
     }
-    PonerRepeticion(g.rutina, rep);
+    // Other lines than the writer's view are in: the routine shown changes beyond the change.
+    g.fusionado = g.fusionado || previo != vistaBytes;
+    // Mostly the lines made just what the change makes of the view: the view's texts are kept,
+    // not decoded again. Anything else is read from the replay.
+    bool hecha = false;
+    if (!g.fusionado) {
+        TRutina v = r;
+        // A cell or a mark made on the replay itself is exactly what its line makes; anything
+        // else is checked against the replay's bytes.
+        const bool simple =
+            alDia && (cambio.tipo == TCambio::Celdas || cambio.tipo == TCambio::Marca);
+        if (AplicarCambio(v, cambio) &&
+            (simple || FormatearRutina(v.A, v.C, filas, columnas) == bytes)) {
+            g.rutina.A = std::move(v.A);
+            g.rutina.C = std::move(v.C);
+            g.rutina.nombres.clear();
+            for (int p = 0; p < filas; ++p)
+                g.rutina.nombres << rep.FilaEn(p);
+            hecha = true;
+        }
+    }
+    if (!hecha) PonerRepeticion(g.rutina, rep);
+    g.rutina.lineasDiario = diario.LineasDe(archivo).size();
     g.rutina.respaldar = false;
     g.avisos = AvisosDe(rep, lineas.mid(antesDelCambio));
-    // Other lines than the writer's view are in: the routine shown changes beyond the change.
-    g.fusionado = g.fusionado || previo != FormatearRutina(r.A, r.C, filas, columnas);
     g.guardado = true;
     return g;
 }

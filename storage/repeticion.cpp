@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 bool AntesEnElOrden(const TLineaDiario& a, const TLineaDiario& b) {
     if (a.reloj != b.reloj) return a.reloj < b.reloj;
@@ -75,17 +76,27 @@ int TRepeticion::PosicionDe(const QByteArray& fila) const {
 }
 
 QByteArray TRepeticion::Celda(int p, int columna) const {
+    const QList<QByteArray>* f = CeldasEn(p);
+    return f ? f->at(columna) : QByteArray();
+}
+
+const QList<QByteArray>* TRepeticion::CeldasEn(int p) const {
     const QByteArray& n = enPosicion_[p];
-    return n.isEmpty() ? QByteArray() : porNombre_[n].celdas[columna];
+    if (n.isEmpty()) return nullptr;
+    const auto it = porNombre_.constFind(n);
+    return it == porNombre_.cend() ? nullptr : &it->celdas;
 }
 
 bool TRepeticion::ValorConocido(const QByteArray& fila, int columna,
                                 const QByteArray& valor) const {
-    return conocidos_.value(nombre(fila) + '\t' + QByteArray::number(columna)).contains(valor);
+    const auto it = conocidos_.constFind(nombre(fila));
+    return it != conocidos_.cend() && columna < it->size() && (*it)[columna].contains(valor);
 }
 
 void TRepeticion::conocer(const QByteArray& fila, int columna, const QByteArray& valor) {
-    QList<QByteArray>& v = conocidos_[fila + '\t' + QByteArray::number(columna)];
+    QList<QList<QByteArray>>& fv = conocidos_[fila];
+    if (fv.size() <= columna) fv.resize(columnas_);
+    QList<QByteArray>& v = fv[columna];
     if (!v.contains(valor)) v.append(valor);
 }
 
@@ -330,19 +341,28 @@ void TRepeticion::aplicarMover(const TLineaDiario& l) {
 }
 
 QByteArray TRepeticion::Bytes() const {
-    QByteArray r;
-    r.reserve(filas_ * (columnas_ + 6));
-    char numero[12];
+    // Every save writes the whole routine: one buffer of the size it takes, written in place.
+    qsizetype tam = qsizetype(filas_) * (columnas_ + 1 + 11 + 2);
+    for (int p = 0; p < filas_; ++p)
+        if (const QList<QByteArray>* f = CeldasEn(p))
+            for (const QByteArray& c : *f)
+                tam += c.size();
+    QByteArray r(tam, Qt::Uninitialized);
+    char* d = r.data();
     for (int p = 0; p < filas_; ++p) {
-        const QByteArray& n = enPosicion_[p];
+        const QList<QByteArray>* f = CeldasEn(p);
         for (int j = 0; j < columnas_; ++j) {
-            if (!n.isEmpty()) r += porNombre_[n].celdas[j];
-            r += '|';
+            if (f && !f->at(j).isEmpty()) {
+                std::memcpy(d, f->at(j).constData(), size_t(f->at(j).size()));
+                d += f->at(j).size();
+            }
+            *d++ = '|';
         }
-        r += '|';
-        const auto fin = std::to_chars(numero, numero + sizeof numero, marcas_[p]).ptr;
-        r.append(numero, fin - numero);
-        r += "\r\n";
+        *d++ = '|';
+        d = std::to_chars(d, d + 11, marcas_[p]).ptr;
+        *d++ = '\r';
+        *d++ = '\n';
     }
+    r.truncate(d - r.data());
     return r;
 }

@@ -31,6 +31,8 @@ class TRepeticion {
     // The routine file as the lines make it.
     QByteArray Bytes() const;
     QByteArray Celda(int posicion, int columna) const;
+    // The cells of the row standing at `posicion`; nullptr when none stands there.
+    const QList<QByteArray>* CeldasEn(int posicion) const;
     qint32 Marca(int posicion) const { return marcas_[posicion]; }
     // The name of the row standing at `posicion`, or empty when none stands there.
     QByteArray FilaEn(int posicion) const { return enPosicion_[posicion]; }
@@ -89,7 +91,7 @@ class TRepeticion {
     QByteArray base_;                     // "<computer>:<sequence>" of the base
     QList<QList<QByteArray>> celdasBase_;
     QList<qint32> marcasBase_;
-    QHash<QByteArray, QList<QByteArray>> conocidos_; // "<row>\t<column>": values seen
+    QHash<QByteArray, QList<QList<QByteArray>>> conocidos_; // by row, by column: values seen
     QHash<int, QList<qint32>> marcasConocidas_;
     QList<TAviso> avisos_;
 };

@@ -30,6 +30,9 @@ struct TRutina {
     // The journal's name of the row at each position (empty where none stands, or before the
     // routine has lines): a change names the rows it was made on, wherever they are by then.
     QList<QByteArray> nombres;
+    // How many journal lines about it the replay these cells came from had; -1 when they did
+    // not come from one. A save that finds as many knows the view is the replay still.
+    qsizetype lineasDiario = -1;
 
     // An empty routine of the given size.
     static TRutina Vacia(int filas, int columnas);

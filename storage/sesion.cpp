@@ -81,6 +81,7 @@ void TSesion::alinear(TRutina& r) {
         QTimer::singleShot(0, this, [this, archivo] { revisarFuera(archivo); });
     } else {
         NombrarFilas(r, rep);
+        r.lineasDiario = diario_->LineasDe(archivo).size();
     }
 }
 
@@ -202,10 +203,29 @@ QString TSesion::mensajePerdido(const TCambio& c, const QString& ejercicio, int 
 bool TSesion::hacer(const TRutina& desde, const TCambio& c, Paso paso) {
     // `desde` may be the routine shown, which this replaces: it lives until the end here.
     const PRutina vivo = rutina_;
-    TGuardado g = diario_ ? GuardarConDiario(desde, c, carpeta_, reloj_(), esperaCerrojo_, *diario_,
-                                             paso == Paso::Nuevo ? TLineaDiario::Origen::Usuario
-                                                                 : TLineaDiario::Origen::Deshacer)
-                          : GuardarCambio(desde, c, carpeta_, reloj_(), esperaCerrojo_);
+    TGuardado g;
+    try {
+        // A change that may wait asks for the lock once, never blocking the window.
+        const int espera = reintentos_ ? 0 : esperaCerrojo_;
+        g = diario_ ? GuardarConDiario(desde, c, carpeta_, reloj_(), espera, *diario_,
+                                       paso == Paso::Nuevo ? TLineaDiario::Origen::Usuario
+                                                           : TLineaDiario::Origen::Deshacer)
+                    : GuardarCambio(desde, c, carpeta_, reloj_(), espera);
+    } catch (const ErrorCerrojoOcupado& e) {
+        // Another program holds the folder: the change waits and is tried again, never blocking.
+        if (!reintentos_ || reintentando_ || espera_) throw;
+        espera_ = TEspera{std::make_shared<const TRutina>(desde), c, paso,
+                          QDateTime::currentMSecsSinceEpoch()};
+        if (!reintento_) {
+            reintento_ = new QTimer(this);
+            reintento_->setInterval(kReintentoMs);
+            connect(reintento_, &QTimer::timeout, this, &TSesion::reintentar);
+        }
+        reintento_->start();
+        emit aviso(QStringLiteral("Otro programa está escribiendo en la carpeta de datos; el "
+                                  "cambio se guardará en cuanto termine"));
+        throw ErrorEnEspera(e.mensaje());
+    }
     const bool mostrada = desde.ruta == rutina_->ruta;
     if (!g.guardado) {
         // Nothing was written: the sheet shows what is on disk, and the user is told what of
@@ -265,6 +285,49 @@ bool TSesion::hacer(const TRutina& desde, const TCambio& c, Paso paso) {
         emit aviso(a);
     if (!g.errorTrasGuardar.isEmpty()) emit fallo(g.errorTrasGuardar);
     return true;
+}
+
+void TSesion::reintentar() {
+    if (!espera_) {
+        reintento_->stop();
+        return;
+    }
+    const TEspera e = *espera_;
+    reintentando_ = true;
+    try {
+        hacer(*e.desde, e.cambio, e.paso);
+        reintentando_ = false;
+        espera_.reset();
+        reintento_->stop();
+        emit esperaTerminada(true, QString());
+    } catch (const ErrorCerrojoOcupado& error) {
+        reintentando_ = false;
+        if (QDateTime::currentMSecsSinceEpoch() - e.desdeMs < kEsperaMaximaMs) return;
+        espera_.reset();
+        reintento_->stop();
+        emit esperaTerminada(false, error.mensaje());
+    } catch (const ErrorKorval& error) {
+        reintentando_ = false;
+        espera_.reset();
+        reintento_->stop();
+        emit esperaTerminada(false, error.mensaje());
+    }
+}
+
+void TSesion::TerminarEspera() {
+    if (!espera_) return;
+    const TEspera e = *espera_;
+    espera_.reset();
+    reintento_->stop();
+    reintentando_ = true;
+    try {
+        hacer(*e.desde, e.cambio, e.paso);
+    } catch (...) {
+        reintentando_ = false;
+        throw;
+    }
+    reintentando_ = false;
+    emit esperaTerminada(true, QString());
 }
 
 void TSesion::Activar() {
@@ -478,6 +541,9 @@ void TSesion::ApartarConflictos() {
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden, QDir::Name);
     const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
     bool esperar = false;
+    // Copies gone meanwhile (another computer put them away first) wait no more.
+    for (const QString& visto : conflictosVistos_.keys())
+        if (!nombres.contains(visto)) conflictosVistos_.remove(visto);
     for (const QString& nombre : nombres) {
         const QString original = OriginalDeConflicto(nombre);
         if (original.isEmpty()) continue;
@@ -540,10 +606,30 @@ void TSesion::revisarFuera(const QString& archivo) {
             fuera_.remove(archivo);
             return;
         }
+        if (diario_->DeOtraVersion(archivo)) {
+            // A newer KORVAL's lines name it: this one does not write it.
+            fuera_.remove(archivo);
+            return;
+        }
         QByteArray disco;
         if (id.existe) disco = LeerCopiaExacta(ruta);
         const bool conocida =
             !id.existe || disco == rep.Bytes() || diario_->HuellaConocida(Huella(disco));
+        if (id.existe && disco != rep.Bytes() && conocida) {
+            // One of our earlier versions back again with no new line: a folder whose journals
+            // do not travel brings the other computer's files back forever. A few rewrites, then
+            // the file is left alone until its lines change.
+            int& vueltas = vueltas_[archivo];
+            if (++vueltas > kVueltasMaximas) {
+                fuera_.remove(archivo);
+                if (vueltas == kVueltasMaximas + 1)
+                    emit aviso(QStringLiteral("«%1» vuelve una y otra vez a una versión anterior: "
+                                              "parece que la carpeta «%2» no se sincroniza con "
+                                              "el otro equipo")
+                                   .arg(archivo, kCarpetaDiario));
+                return;
+            }
+        }
         TFuera& f = fuera_[archivo];
         if (f.vistoDesde == 0) f.vistoDesde = ahora;
         if (!(f.identidad == id)) {
@@ -613,6 +699,7 @@ void TSesion::seguirRutina(const QString& archivo, const TRepeticion& rep,
     auto r = std::make_shared<TRutina>(*rutina_);
     PonerRepeticion(*r, rep);
     r->identidad = identidad;
+    r->lineasDiario = diario_ ? diario_->LineasDe(archivo).size() : -1;
     const bool cambia = r->A != rutina_->A || r->C != rutina_->C;
     rutina_ = std::move(r);
     vigilarRutina();
@@ -656,6 +743,14 @@ void TSesion::LeerDiario() {
     if (!diario_) return;
     const QStringList archivos = diario_->Leer();
     if (archivos.isEmpty()) return;
+    for (const QString& archivo : archivos) {
+        vueltas_.remove(archivo);
+        // Named by a newer KORVAL's line: said once; its saves are refused with the same words.
+        if (diario_->DeOtraVersion(archivo) && !otraVersionDicha_.contains(archivo)) {
+            otraVersionDicha_.insert(archivo);
+            emit aviso(QStringLiteral("«%1»: %2").arg(archivo, MensajeOtraVersion()));
+        }
+    }
     for (const QString& archivo : archivos)
         if (EsNombreDeRutina(archivo)) revisarFuera(archivo);
     if (archivos.contains(kArchivoUsuarios)) {

@@ -13,9 +13,11 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -48,6 +50,18 @@ class TSesion : public QObject {
 
     // How long a save waits for the folder's lock; a window's wait by default.
     void FijarEsperaCerrojo(int ms) { esperaCerrojo_ = ms; }
+    // A change refused because another program holds the folder's lock waits instead: it is
+    // tried again every kReintentoMs for up to kEsperaMaximaMs (the change throws ErrorEnEspera
+    // meanwhile), and stored without another key once the lock frees. One change waits at a
+    // time; another one meanwhile is refused as before.
+    static constexpr int kReintentoMs = 100;
+    static constexpr int kEsperaMaximaMs = 30000;
+    void FijarReintentos(bool si) { reintentos_ = si; }
+    bool Esperando() const { return espera_.has_value(); }
+    // One more attempt at the change that waits, before the day, the user or the window changes:
+    // when it is refused again it is given up, and ErrorKorval says why (esperaTerminada is not
+    // emitted then: the caller decides what becomes of the text that waited).
+    void TerminarEspera();
 
     // Asked before every change: throws ErrorKorval when no change may be made now.
     void FijarPermiso(std::function<void()> comprobar) { permiso_ = std::move(comprobar); }
@@ -98,6 +112,11 @@ class TSesion : public QObject {
     void FijarQuietud(int ms) { quietudMs_ = ms; }
     // Routine files seen changed by another hand and not yet taken in.
     int FueraPendientes() const { return int(fuera_.size()); }
+    // True while any of the session's own waits is under way: a file of another hand, a
+    // conflict copy waiting for its lines, a change waiting for the lock.
+    bool Ocupada() const {
+        return !fuera_.isEmpty() || !conflictosVistos_.isEmpty() || espera_.has_value();
+    }
     // Moves the conflict copies a sync tool left beside routines and the user list into
     // "respaldos": nothing is taken from them (the journals carry every computer's changes). A
     // copy no line knows waits a little for its lines, then is moved with a notice.
@@ -130,6 +149,8 @@ class TSesion : public QObject {
     void historiaCambiada(const QString& usuario);
     // Files the history could not read.
     void historiaIncompleta(const QStringList& fallidos);
+    // The change that waited for the lock was stored (`guardado`), or given up with `mensaje`.
+    void esperaTerminada(bool guardado, const QString& mensaje);
 
   private:
     struct TPila {
@@ -138,6 +159,7 @@ class TSesion : public QObject {
     };
     enum class Paso { Nuevo, Deshecho, Rehecho };
     bool hacer(const TRutina& desde, const TCambio& c, Paso paso);
+    void reintentar();
     void mostrar(PRutina r);
     // Loads the routine at `ruta` (none: empty) and shows it, also when the load fails.
     void cargar(const QString& usuario, const QDate& dia, const QString& ruta);
@@ -200,4 +222,18 @@ class TSesion : public QObject {
     };
     QHash<QString, TFuera> fuera_;
     QTimer* relojFuera_ = nullptr;
+    // Rewrites of a file found back at an earlier version of ours, since its lines last changed.
+    static constexpr int kVueltasMaximas = 3;
+    QHash<QString, int> vueltas_;
+    QSet<QString> otraVersionDicha_;
+    bool reintentos_ = false;
+    bool reintentando_ = false;
+    struct TEspera {
+        PRutina desde;
+        TCambio cambio;
+        Paso paso;
+        qint64 desdeMs = 0;
+    };
+    std::optional<TEspera> espera_;
+    QTimer* reintento_ = nullptr;
 };

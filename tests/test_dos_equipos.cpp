@@ -117,6 +117,8 @@ class TestDosEquipos : public QObject {
     void filaMovidaYEditadaEnElOtro();
     void rutinaAntesQueSuLinea();
     void usuariosEnLosDos();
+    void lineaDeOtraVersion();
+    void diarioQueNoSeSincroniza();
 };
 
 void TestDosEquipos::edicionesCercanas_data() {
@@ -271,6 +273,54 @@ void TestDosEquipos::usuariosEnLosDos() {
     QCOMPARE(nombres, (QStringList{"A0", "A1", "A2", "Ana", "B0", "B1", "B2"}));
     for (Computadora* c : {&a, &b})
         QVERIFY(QDir(c->datos).entryList({"*sync-conflict*"}).isEmpty());
+}
+
+void TestDosEquipos::lineaDeOtraVersion() {
+    // A line this version cannot read names the routine: it is kept, the routine is not written
+    // by this computer any more, and the user is told once.
+    Computadora a;
+    QVERIFY(a.s->Escribir(0, 0, "Press"));
+    const QByteArray antes = a.rutina();
+    TLineaDiario futura;
+    futura.formato = 2;
+    futura.tipo = "celdas";
+    futura.equipo = "bbbbbbbbbbbbbbbb";
+    futura.secuencia = 1;
+    futura.reloj = QDateTime(kDia, QTime(13, 0)).toMSecsSinceEpoch();
+    futura.archivos = {kRutina.toLatin1()};
+    futura.resto = {"algo", "nuevo"};
+    Escribir(a.ruta("diario/bbbbbbbbbbbbbbbb-202612.kvd"), FormatearLinea(futura));
+    Ver(a);
+    Ver(a);
+    QCOMPARE(a.avisos.size(), 1);
+    QVERIFY2(a.avisos.first().contains("actualiza KORVAL en este equipo"),
+             qPrintable(a.avisos.first()));
+    QVERIFY_THROWS_EXCEPTION(ErrorKorval, a.s->Escribir(1, 0, "Remo"));
+    QCOMPARE(a.rutina(), antes);
+    // The line stays as it came.
+    QVERIFY(Leer(a.ruta("diario/bbbbbbbbbbbbbbbb-202612.kvd")).contains("|algo|nuevo|"));
+}
+
+void TestDosEquipos::diarioQueNoSeSincroniza() {
+    // The other computer's routine keeps arriving without its journal (the tool syncs the
+    // routines but not "diario"): this computer's earlier version comes back again and again.
+    // It is written from the journals a few times, then left alone, with one notice.
+    Computadora a;
+    QVERIFY(a.s->Escribir(0, 0, "Press"));
+    const QByteArray vieja = a.rutina();
+    QVERIFY(a.s->Escribir(0, 3, "60"));
+    const QByteArray nueva = a.rutina();
+    int reescrituras = 0;
+    for (int i = 0; i < 8; ++i) {
+        Escribir(a.ruta(kRutina), vieja);
+        a.s->Revisar();
+        QTest::qWait(20);
+        if (a.rutina() == nueva) ++reescrituras;
+    }
+    QCOMPARE(reescrituras, 3);
+    QCOMPARE(a.rutina(), vieja);
+    QCOMPARE(a.avisos.size(), 1);
+    QVERIFY2(a.avisos.first().contains("no se sincroniza"), qPrintable(a.avisos.first()));
 }
 
 QTEST_GUILESS_MAIN(TestDosEquipos)

@@ -26,6 +26,7 @@ class TestFallos : public QObject {
     void cambioRechazadoNoCambiaNada_data();
     void cambioRechazadoNoCambiaNada();
     void cerrojoRetenido();
+    void cerrojoRetenidoAlCambiarDeDia();
     void anexoFallidoEnCadaPunto();
     void archivosRaros_data();
     void archivosRaros();
@@ -153,15 +154,15 @@ void TestFallos::cambioRechazadoNoCambiaNada() {
     QCOMPARE(e.leer("20230102Ana.kvr"), lineas.join('\n'));
 }
 
-// Another process holds the folder's lock (a stuck program, a slow network folder): the save
-// gives up after a moment instead of freezing the window, keeps the text in its editor, and
-// Enter stores it once the lock is free.
+// Another process holds the folder's lock (a stuck program, a slow network folder): the window
+// never freezes on it. What was typed waits in its editor, with no box, and is stored without
+// another key once the lock frees; a mark meanwhile is refused as before (one change waits).
 void TestFallos::cerrojoRetenido() {
     Entorno e;
     e.usuarios("Ana\r\n");
     const QByteArray antes = Entorno::rutina({Entorno::linea({"Press", "4"})});
     e.escribir("20230102Ana.kvr", antes);
-    e.abrir();
+    TMain& w = e.abrir();
     QProcess dueno;
     // --no-fork: the process killed is the one holding the lock.
     dueno.start("flock",
@@ -171,20 +172,54 @@ void TestFallos::cerrojoRetenido() {
     QVERIFY(ed);
     ed->selectAll();
     QTest::keyClicks(ed, "5");
+    QElapsedTimer reloj;
+    reloj.start();
     QTest::keyClick(ed, Qt::Key_Return);
-    QCOMPARE(e.errores, QStringList{"Otro programa está escribiendo en la carpeta de datos; "
-                                    "vuelve a intentarlo (Enter) en un momento."});
-    QCOMPARE(dueno.state(), QProcess::Running); // refused while the holder still holds it
+    QVERIFY(reloj.elapsed() < 400); // the window did not wait for the lock
+    QVERIFY(e.errores.isEmpty());
+    QCOMPARE(w.Sesion()->Esperando(), true);
+    QTest::qWait(3 * TSesion::kReintentoMs);
+    QCOMPARE(dueno.state(), QProcess::Running);
     QCOMPARE(e.leer("20230102Ana.kvr"), antes);
-    QCOMPARE(e.valor(0, 1), QStringLiteral("4"));
     QCOMPARE(QApplication::focusWidget(), ed);
     QCOMPARE(ed->text(), QStringLiteral("5"));
+    // A second change meanwhile is refused as before.
+    w.Rutina->setCurrentIndex(e.celda(0, 0));
+    QTest::mouseClick(w.c5, Qt::LeftButton);
+    QVERIFY(e.leer("20230102Ana.kvr") == antes);
     dueno.kill();
     QVERIFY(dueno.waitForFinished(10000));
     e.errores.clear();
-    QTest::keyClick(ed, Qt::Key_Return);
+    QTRY_COMPARE(e.leer("20230102Ana.kvr"), Entorno::rutina({Entorno::linea({"Press", "5"})}));
+    QVERIFY(!w.Sesion()->Esperando());
+    QTRY_VERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QCOMPARE(e.valor(0, 1), QStringLiteral("5"));
     QVERIFY(e.errores.isEmpty());
-    QCOMPARE(e.leer("20230102Ana.kvr"), Entorno::rutina({Entorno::linea({"Press", "5"})}));
+}
+
+// A change of day while the typed text waits: one more attempt, then today's message, and the
+// day changes; nothing of the given-up text is written later.
+void TestFallos::cerrojoRetenidoAlCambiarDeDia() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    const QByteArray antes = Entorno::rutina({Entorno::linea({"Press", "4"})});
+    e.escribir("20230102Ana.kvr", antes);
+    TMain& w = e.abrir();
+    QProcess dueno;
+    dueno.start("flock",
+                {"--no-fork", e.ruta(".korval.lock"), "sh", "-c", "echo listo; exec sleep 30"});
+    QVERIFY(dueno.waitForReadyRead(10000));
+    e.teclear(0, 1, "5");
+    QVERIFY(w.Sesion()->Esperando());
+    w.SelecteDate->setDate(w.SelecteDate->date().addDays(1));
+    QCOMPARE(e.errores, QStringList{"Otro programa está escribiendo en la carpeta de datos; "
+                                    "vuelve a intentarlo (Enter) en un momento."});
+    QCOMPARE(w.SelecteDate->date(), QDate(2023, 1, 3));
+    QVERIFY(!w.Sesion()->Esperando());
+    dueno.kill();
+    QVERIFY(dueno.waitForFinished(10000));
+    QTest::qWait(3 * TSesion::kReintentoMs);
+    QCOMPARE(e.leer("20230102Ana.kvr"), antes);
 }
 
 void TestFallos::anexoFallidoEnCadaPunto() {

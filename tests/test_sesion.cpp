@@ -26,6 +26,8 @@ class TestSesion : public QObject {
     void vigilaElDiaElegido();
     void sinReconstruirTrasGuardar();
     void carpetaSinVolcar();
+    void cambioQueEsperaAlCerrojo_data();
+    void cambioQueEsperaAlCerrojo();
 };
 
 static constexpr int kFilas = 100;
@@ -291,6 +293,49 @@ void TestSesion::carpetaSinVolcar() {
     QCOMPARE(c.mostrada(), c.leer());
     QCOMPARE(c.sesion.Rutina().identidad, IdentidadDe(c.ruta()));
     QVERIFY(c.sesion.PuedeDeshacer());
+}
+
+// A change without an editor (a mark, a move, undo) while another program holds the folder: it
+// waits, the notice says so, and it is stored once the lock frees, on the rows it was made on.
+void TestSesion::cambioQueEsperaAlCerrojo_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QByteArray>("esperado");
+    QTest::newRow("a mark") << "marca" << rutina({linea({"Press", "3", "10"}, -65536), remo});
+    QTest::newRow("a move") << "bajar" << rutina({remo, press});
+    QTest::newRow("a block") << "bloque" << rutina({linea({"Press", "3", "10", "60", "65"}), remo});
+}
+
+void TestSesion::cambioQueEsperaAlCerrojo() {
+    QFETCH(QString, cambio);
+    QFETCH(QByteArray, esperado);
+    Carpeta c;
+    c.escribir(rutina({press, remo}));
+    c.sesion.FijarCarpetaPropia(c.tmp.path() + "/propia");
+    c.sesion.FijarReintentos(true);
+    c.sesion.Mostrar("Ana", kDia);
+    c.sesion.Activar();
+    QSignalSpy terminada(&c.sesion, &TSesion::esperaTerminada);
+    auto cerrojo = std::make_unique<TCerrojo>(c.tmp.path(), 0);
+    auto hacer = [&] {
+        if (cambio == "marca") c.sesion.Marcar(0, -65536);
+        if (cambio == "bajar") c.sesion.Intercambiar(0, 1);
+        if (cambio == "bloque") c.sesion.EscribirBloque(0, 3, {{"60", "65"}});
+    };
+    QVERIFY_THROWS_EXCEPTION(ErrorEnEspera, hacer());
+    QVERIFY(c.sesion.Esperando());
+    QCOMPARE(c.avisos, QStringList{"Otro programa está escribiendo en la carpeta de datos; el "
+                                   "cambio se guardará en cuanto termine"});
+    // Another change meanwhile is refused as before.
+    QVERIFY_THROWS_EXCEPTION(ErrorCerrojoOcupado, c.sesion.Escribir(1, 5, "9"));
+    QTest::qWait(3 * TSesion::kReintentoMs);
+    QCOMPARE(c.leer(), rutina({press, remo}));
+    cerrojo.reset();
+    QTRY_COMPARE(terminada.size(), 1);
+    QCOMPARE(terminada.first().value(0).toBool(), true);
+    QCOMPARE(c.leer(), esperado);
+    QCOMPARE(c.mostrada(), esperado);
+    QVERIFY(!c.sesion.Esperando());
+    QVERIFY(c.fallos.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSesion)

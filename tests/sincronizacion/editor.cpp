@@ -1,8 +1,11 @@
 // One computer's KORVAL for the sync test: a session on a data folder, as the window owns one
-// (the watch, the merge of conflict copies, the bases), driven by lines on standard input:
-// "escribir F C TEXTO" and "salir". It answers "listo" once watching, then "ok" or "error: ..."
-// for each line.
+// (the journals, the watch, conflict copies put away, another hand's files taken in), driven by
+// lines on standard input: "escribir F C TEXTO", "bajar F" (row F down), "usuario NOMBRE",
+// "ejercicio F" (the exercise row F holds here now), "ocupada" (whether any of the program's own
+// waits is under way: "si" or "no") and "salir". It answers "listo" once watching, then "ok",
+// the answer asked for, or "error: ..." for each line.
 #include "general/errores.h"
+#include "storage/guardado_diario.h"
 #include "storage/sesion.h"
 
 #include <QCoreApplication>
@@ -21,7 +24,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 5) {
-        std::fprintf(stderr, "uso: editor DATOS BASES USUARIO YYYYMMDD\n");
+        std::fprintf(stderr, "uso: editor DATOS PROPIA USUARIO YYYYMMDD\n");
         return 2;
     }
     TSesion s(
@@ -55,7 +58,17 @@ int main(int argc, char** argv) {
                 return;
             }
             try {
-                if (p.value(0) == "escribir" && p.size() >= 4)
+                if (p.value(0) == "bajar" && p.size() == 2)
+                    decir(s.Intercambiar(p[1].toInt(), p[1].toInt() + 1) ? "ok" : "perdido");
+                else if (p.value(0) == "usuario" && p.size() == 2 && s.Diario()) {
+                    AnexarUsuarioConDiario(s.Carpeta(), p[1], kEsperaCerrojoFueraMs, *s.Diario(),
+                                           QDateTime::currentDateTime());
+                    decir("ok");
+                } else if (p.value(0) == "ejercicio" && p.size() == 2)
+                    decir(s.Rutina().A.value(p[1].toInt()).value(0));
+                else if (p.value(0) == "ocupada")
+                    decir(s.Ocupada() ? "si" : "no");
+                else if (p.value(0) == "escribir" && p.size() >= 4)
                     decir(s.Escribir(p[1].toInt(), p[2].toInt(), p.mid(3).join(u' ')) ? "ok"
                                                                                       : "perdido");
                 else
