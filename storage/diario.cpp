@@ -217,8 +217,25 @@ void TDiario::leerArchivo(const QString& nombre, QStringList* cambiados) {
     bytes.truncate(hecho);
     qsizetype completo = 0;
     int malas = 0;
-    for (TLineaDiario& linea : LeerLineas(bytes, &completo, &malas))
-        tomar(std::move(linea), cambiados);
+    const QList<TLineaDiario> leidas = LeerLineas(bytes, &completo, &malas);
+    // A computer's own journal (not a conflict copy): what it holds is remembered, so that a
+    // journal that comes back without some of its lines is told.
+    const QByteArray dueno = QFile::encodeName(nombre.left(16));
+    if (nombre.size() == 27 && dueno != equipo_) {
+        QSet<qint64>& suyas = enSuDiario_[nombre];
+        QSet<qint64> ahora;
+        for (const TLineaDiario& linea : leidas)
+            if (linea.equipo == dueno) ahora.insert(linea.secuencia);
+        if (desde == 0) {
+            for (qint64 sec : std::as_const(suyas))
+                if (!ahora.contains(sec)) faltan_.append({dueno, sec});
+            suyas = ahora;
+        } else {
+            suyas.unite(ahora);
+        }
+    }
+    for (const TLineaDiario& linea : leidas)
+        tomar(linea, cambiados);
     malas_ += malas - (completo < bytes.size() ? 1 : 0);
     l.identidad.dispositivo = quint64(st.st_dev);
     l.identidad.inodo = quint64(st.st_ino);
@@ -239,7 +256,54 @@ QStringList TDiario::Leer() {
         QDir(carpetaDiario_).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
     for (const QString& nombre : nombres)
         if (EsNombreDeDiario(nombre)) leerArchivo(nombre, &cambiados);
+    if (!faltan_.isEmpty()) {
+        QList<TLineaDiario> lineas;
+        QSet<QPair<QByteArray, qint64>> buscadas(faltan_.cbegin(), faltan_.cend());
+        for (const QList<TLineaDiario>& delArchivo : std::as_const(porArchivo_))
+            for (const TLineaDiario& l : delArchivo)
+                if (buscadas.remove({l.equipo, l.secuencia})) lineas.append(l);
+        faltan_.clear();
+        try {
+            const TCerrojo cerrojo(carpeta_, kEsperaCerrojoVentanaMs);
+            reanexar(lineas);
+        } catch (const ErrorKorval&) {
+            // Not now: they are still held here, and the next change of that journal tries again.
+        }
+    }
     return cambiados;
+}
+
+void TDiario::reanexar(const QList<TLineaDiario>& lineas) {
+    if (lineas.isEmpty()) return;
+    QByteArray bytes;
+    for (const TLineaDiario& l : lineas)
+        bytes += FormatearLinea(l);
+    const QString nombre = nombreDiario(std::max(reloj_, QDateTime::currentMSecsSinceEpoch()));
+    const QString ruta = CombinePath(carpetaDiario_, nombre);
+    const int fd = Abrir(ruta, O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0) throw ErrorDeErrno(errno);
+    const Cerrar cerrar{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw ErrorKorval(MensajeNoNormal(ruta));
+    const qint64 largo = st.st_size;
+    if (largo > 0) {
+        char ultimo = '\n';
+        if (::pread(fd, &ultimo, 1, largo - 1) == 1 && ultimo != '\n') bytes.prepend('\n');
+    }
+    try {
+        EscribirTodo(fd, bytes.constData(), bytes.size());
+        if (::fdatasync(fd) != 0) throw ErrorDeErrno(errno);
+    } catch (...) {
+        if (::ftruncate(fd, largo) != 0) {
+            // Not cut back: readers skip the torn line by its checksum.
+        }
+        throw;
+    }
+    ultimoDiario_ = nombre;
+    ultimoLargo_ = largo + bytes.size();
+    largoAntesDelAnexo_ = -1;
+    guardarEquipo();
+    reanexadas_ += int(lineas.size());
 }
 
 void TDiario::Anexar(QList<TLineaDiario>& lineas, qint64 relojPared) {

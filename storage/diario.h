@@ -66,6 +66,10 @@ class TDiario {
     bool HuellaConocida(const QByteArray& huella) const { return huellas_.contains(huella); }
     // Lines skipped because their checksum failed.
     int LineasMalas() const { return malas_; }
+    // Lines another computer's journal no longer holds (it came back shorter or changed: a
+    // backup restored, a hand edit) that this computer had read: appended unchanged to this
+    // computer's journal, so every computer keeps replaying them. How many so far.
+    int Reanexadas() const { return reanexadas_; }
 
   private:
     struct TLeido {
@@ -78,6 +82,7 @@ class TDiario {
     void guardarEquipo();
     void tomar(TLineaDiario l, QStringList* cambiados);
     void leerArchivo(const QString& nombre, QStringList* cambiados);
+    void reanexar(const QList<TLineaDiario>& lineas);
     QString rutaDiario() const;
     QString nombreDiario(qint64 reloj) const;
 
@@ -96,6 +101,10 @@ class TDiario {
     qint64 anteriorLargo_ = 0;
     bool leido_ = false;
     int malas_ = 0;
+    int reanexadas_ = 0;
+    // For each computer's own journal file: the sequence numbers read from it.
+    QHash<QString, QSet<qint64>> enSuDiario_;
+    QList<QPair<QByteArray, qint64>> faltan_;
     QHash<QString, TLeido> leidos_;
     QHash<QString, QList<TLineaDiario>> porArchivo_;
     QSet<QPair<QByteArray, qint64>> vistas_;

@@ -741,7 +741,12 @@ void TSesion::alCambiarDiario() {
 
 void TSesion::LeerDiario() {
     if (!diario_) return;
+    const int reanexadasAntes = diario_->Reanexadas();
     const QStringList archivos = diario_->Leer();
+    if (diario_->Reanexadas() > reanexadasAntes)
+        emit aviso(QStringLiteral("El diario de otro equipo volvió sin %1 cambios que este equipo "
+                                  "tenía; se guardaron en el diario de este equipo")
+                       .arg(diario_->Reanexadas() - reanexadasAntes));
     if (archivos.isEmpty()) return;
     for (const QString& archivo : archivos) {
         vueltas_.remove(archivo);

@@ -116,6 +116,7 @@ class TestDiario : public QObject {
     void identidadClonadaYCopiaRestaurada();
     void copiaEnConflictoDeUnDiario();
     void diarioQueEsUnEnlace();
+    void diarioQueVuelveMasCorto();
 };
 
 namespace {
@@ -134,6 +135,11 @@ QList<TLineaDiario> Lineas(int cuantas) {
     for (int i = 0; i < cuantas; ++i)
         l << Celda({}, 0, 0, NombreDeFila(A, 1, 0), 3, "40", QByteArray::number(41 + i));
     return l;
+}
+
+QByteArray LeerTodo(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 qint64 gCupo = 0; // bytes the write seam still lets through
@@ -570,6 +576,32 @@ void TestDiario::repeticion() {
         }
     } while (std::next_permutation(orden.begin(), orden.end()));
     QCOMPARE(primera.count("\r\n"), 100);
+}
+
+void TestDiario::diarioQueVuelveMasCorto() {
+    // Another computer's journal comes back shorter (a backup restored there): the lines this
+    // computer had read from it go into this computer's journal, unchanged and under their own
+    // names, so a third computer still replays them.
+    TCarpetas c;
+    TDiario otro(c.datos, c.dos, "otra"), este(c.datos, c.uno, "maquina");
+    QList<TLineaDiario> l = Lineas(3);
+    otro.Anexar(l, 1000);
+    QCOMPARE(este.Leer(), QStringList{"20261213Ana.kvr"});
+    const QString suyo = c.diario() + "/" + otro.Equipo() + "-197001.kvd";
+    const QByteArray entero = LeerTodo(suyo);
+    QVERIFY(::truncate(QFile::encodeName(suyo).constData(), FormatearLinea(l[0]).size()) == 0);
+    este.Leer();
+    QCOMPARE(este.Reanexadas(), 2);
+    // Read again, nothing more to put back.
+    este.Leer();
+    QCOMPARE(este.Reanexadas(), 2);
+    TDiario tercero(c.datos, c.dir.filePath("tres"), "tres");
+    tercero.Leer();
+    const QList<TLineaDiario>& vistas = tercero.LineasDe("20261213Ana.kvr");
+    QCOMPARE(vistas.size(), 3);
+    for (const TLineaDiario& v : vistas)
+        QCOMPARE(v.equipo, otro.Equipo());
+    QVERIFY(entero.startsWith(LeerTodo(suyo)));
 }
 
 QTEST_GUILESS_MAIN(TestDiario)
