@@ -314,7 +314,7 @@ TGuardado GuardarConDiario(const TRutina& r, const TCambio& cambio, const QStrin
 
 bool EscribirDesdeDiario(const QString& carpetaDatos, const QString& archivo, TDiario& diario,
                          const QDateTime& momento, TRepeticion* resultado, QString* copia,
-                         TIdentidad* identidad) {
+                         TIdentidad* identidad, bool tomada) {
     const QString ruta = CombinePath(carpetaDatos, archivo);
     ComprobarEnlaceDeDatos(ruta);
     if (diario.DeOtraVersion(archivo)) return false;
@@ -330,7 +330,7 @@ bool EscribirDesdeDiario(const QString& carpetaDatos, const QString& archivo, TD
             if (identidad) *identidad = leida;
             return false;
         }
-        if (!diario.HuellaConocida(Huella(disco))) {
+        if (!tomada && !diario.HuellaConocida(Huella(disco))) {
             const QString c = RespaldarArchivo(carpetaDatos, ruta, momento);
             if (copia) *copia = c;
         }

@@ -33,9 +33,11 @@ TGuardado GuardarConDiario(const TRutina& r, const TCambio& cambio, const QStrin
 // Writes the routine file `archivo` of the data folder from its lines when it differs from them,
 // and announces it with a `version` line. Returns true when it wrote. A file no line knows is
 // copied into "respaldos" first and `copia` receives where. The caller holds the lock.
+// `tomada`: the file's changes were just taken in as lines; it needs no copy.
 bool EscribirDesdeDiario(const QString& carpetaDatos, const QString& archivo, TDiario& diario,
                          const QDateTime& momento, TRepeticion* resultado = nullptr,
-                         QString* copia = nullptr, TIdentidad* identidad = nullptr);
+                         QString* copia = nullptr, TIdentidad* identidad = nullptr,
+                         bool tomada = false);
 
 // True when the routine file's bytes can be taken as another hand's version: 100 lines that
 // read without error. An empty, cut or unreadable file never counts as a change.

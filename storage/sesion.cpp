@@ -659,15 +659,18 @@ void TSesion::revisarFuera(const QString& archivo) {
         fuera_.remove(archivo);
         const TCerrojo cerrojo(carpeta_, esperaCerrojo_);
         QString nota;
+        bool tomada = false;
         if (!conocida) {
             if (quieto && RutinaEntera(disco, filas_)) {
                 QList<TLineaDiario> lineas = LineasDeFuera(rep, disco, archivo);
                 diario_->Anexar(lineas, reloj_().toMSecsSinceEpoch());
+                tomada = true;
                 if (!lineas.isEmpty())
                     nota = QStringLiteral("Se tomó en «%1» un cambio hecho fuera de KORVAL")
                                .arg(archivo);
             } else {
                 const QString copia = RespaldarArchivo(carpeta_, ruta, reloj_());
+                tomada = true; // kept already
                 nota = QStringLiteral("«%1» no se pudo leer como una rutina; está en %2 y se "
                                       "escribió de nuevo desde el diario")
                            .arg(archivo, QDir(carpeta_).relativeFilePath(copia));
@@ -675,7 +678,8 @@ void TSesion::revisarFuera(const QString& archivo) {
         }
         TRepeticion hecha(filas_, columnas_);
         TIdentidad escrita;
-        EscribirDesdeDiario(carpeta_, archivo, *diario_, reloj_(), &hecha, nullptr, &escrita);
+        EscribirDesdeDiario(carpeta_, archivo, *diario_, reloj_(), &hecha, nullptr, &escrita,
+                            tomada);
         identidadCarpeta_ = IdentidadDe(carpeta_);
         if (!nota.isEmpty()) emit aviso(nota);
         seguirRutina(archivo, hecha, escrita);

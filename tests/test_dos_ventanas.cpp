@@ -190,6 +190,9 @@ void TestDosVentanas::archivoCambiadoConEditorAbierto() {
                                           Entorno::linea({"Dips"})}));
         }
     }
+    // Taken in, not set aside: nothing of it needed a copy.
+    QVERIFY(!QDir(e.ruta("respaldos")).exists() ||
+            QDir(e.ruta("respaldos")).entryList(QDir::Files).isEmpty());
     QVERIFY(e.errores.isEmpty());
 }
 
