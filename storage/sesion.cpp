@@ -689,6 +689,12 @@ void TSesion::revisarFuera(const QString& archivo) {
     }
 }
 
+void TSesion::revisarPorTurnos() {
+    for (int i = 0; i < kPorTurno && !porRevisar_.isEmpty(); ++i)
+        revisarFuera(porRevisar_.takeFirst());
+    if (!porRevisar_.isEmpty()) turno_->start();
+}
+
 void TSesion::mirarFuera() {
     for (const QString& archivo : fuera_.keys())
         revisarFuera(archivo);
@@ -760,8 +766,29 @@ void TSesion::LeerDiario() {
             emit aviso(QStringLiteral("«%1»: %2").arg(archivo, MensajeOtraVersion()));
         }
     }
-    for (const QString& archivo : archivos)
-        if (EsNombreDeRutina(archivo)) revisarFuera(archivo);
+    // The routines the lines touch are brought up to them a few per turn of the event loop (a
+    // computer back after a month may bring hundreds); the routine shown first.
+    const QString mostrado =
+        rutina_->ruta.isEmpty() ? QString() : QFileInfo(rutina_->ruta).fileName();
+    for (const QString& archivo : archivos) {
+        if (!EsNombreDeRutina(archivo) || porRevisar_.contains(archivo)) continue;
+        if (archivo == mostrado)
+            porRevisar_.prepend(archivo);
+        else
+            porRevisar_.append(archivo);
+    }
+    if (!porRevisar_.isEmpty()) {
+        if (!turno_) {
+            turno_ = new QTimer(this);
+            turno_->setSingleShot(true);
+            turno_->setInterval(0);
+            connect(turno_, &QTimer::timeout, this, &TSesion::revisarPorTurnos);
+        }
+        if (porRevisar_.first() == mostrado)
+            revisarPorTurnos(); // at once: it is on the screen
+        else if (!turno_->isActive())
+            turno_->start();
+    }
     if (archivos.contains(kArchivoUsuarios)) {
         try {
             const TCerrojo cerrojo(carpeta_, esperaCerrojo_);

@@ -115,7 +115,8 @@ class TSesion : public QObject {
     // True while any of the session's own waits is under way: a file of another hand, a
     // conflict copy waiting for its lines, a change waiting for the lock.
     bool Ocupada() const {
-        return !fuera_.isEmpty() || !conflictosVistos_.isEmpty() || espera_.has_value();
+        return !fuera_.isEmpty() || !conflictosVistos_.isEmpty() || espera_.has_value() ||
+               !porRevisar_.isEmpty();
     }
     // Moves the conflict copies a sync tool left beside routines and the user list into
     // "respaldos": nothing is taken from them (the journals carry every computer's changes). A
@@ -178,6 +179,7 @@ class TSesion : public QObject {
     // changed in it taken in once it stays still.
     void revisarFuera(const QString& archivo);
     void mirarFuera();
+    void revisarPorTurnos();
     void seguirRutina(const QString& archivo, const TRepeticion& rep, const TIdentidad& identidad);
     void vigilarDiario();
     // The routine as its lines make it, when it has lines; the rows named either way.
@@ -222,6 +224,10 @@ class TSesion : public QObject {
     };
     QHash<QString, TFuera> fuera_;
     QTimer* relojFuera_ = nullptr;
+    // Routines whose lines changed, brought up to them a few per turn of the event loop.
+    static constexpr int kPorTurno = 4;
+    QStringList porRevisar_;
+    QTimer* turno_ = nullptr;
     // Rewrites of a file found back at an earlier version of ours, since its lines last changed.
     static constexpr int kVueltasMaximas = 3;
     QHash<QString, int> vueltas_;

@@ -2,6 +2,7 @@
 // journal, the tool carries journals whole and keeps one version of a routine both changed (the
 // other as a conflict copy). Every edit ends in its row and column on both, byte for byte alike.
 #include "general/errores.h"
+#include "general/general.h"
 #include "storage/conflictos.h"
 #include "storage/diario.h"
 #include "storage/guardado_diario.h"
@@ -86,10 +87,11 @@ void SincronizarRutina(Computadora& a, Computadora& b, bool ganaA,
     }
 }
 
-// What the watch does when the tool has delivered.
+// What the watch does when the tool has delivered, and the work it starts carried out.
 void Ver(Computadora& c) {
     c.s->LeerDiario();
     c.s->Revisar();
+    QTRY_VERIFY(!c.s->Ocupada() || c.s->FueraPendientes() > 0);
 }
 
 void Terminar(Computadora& a, Computadora& b) {
@@ -117,6 +119,7 @@ class TestDosEquipos : public QObject {
     void filaMovidaYEditadaEnElOtro();
     void rutinaAntesQueSuLinea();
     void usuariosEnLosDos();
+    void muchasRutinasAlVolver();
     void lineaDeOtraVersion();
     void diarioQueNoSeSincroniza();
 };
@@ -273,6 +276,30 @@ void TestDosEquipos::usuariosEnLosDos() {
     QCOMPARE(nombres, (QStringList{"A0", "A1", "A2", "Ana", "B0", "B1", "B2"}));
     for (Computadora* c : {&a, &b})
         QVERIFY(QDir(c->datos).entryList({"*sync-conflict*"}).isEmpty());
+}
+
+void TestDosEquipos::muchasRutinasAlVolver() {
+    // A computer back after a month brings the lines of thirty days: the routines are written a
+    // few per turn of the event loop, never all in one go on the window's thread.
+    Computadora a, b;
+    for (int d = 0; d < 30; ++d) {
+        b.s->Mostrar("Ana", kDia.addDays(-d));
+        QVERIFY(b.s->Escribir(0, 0, QString("Dia %1").arg(d)));
+    }
+    SincronizarDiarios(a, b);
+    auto escritas = [&] {
+        int n = 0;
+        for (int d = 0; d < 30; ++d)
+            n += QFile::exists(a.ruta(DayStamp(kDia.addDays(-d)) + "Ana.kvr"));
+        return n;
+    };
+    a.s->LeerDiario();
+    QVERIFY2(escritas() <= 5, qPrintable(QString::number(escritas())));
+    QTRY_COMPARE(escritas(), 30);
+    for (int d = 0; d < 30; ++d) {
+        const QString n = DayStamp(kDia.addDays(-d)) + "Ana.kvr";
+        QCOMPARE(Leer(a.ruta(n)), Leer(b.ruta(n)));
+    }
 }
 
 void TestDosEquipos::lineaDeOtraVersion() {
