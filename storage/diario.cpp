@@ -186,25 +186,30 @@ void TDiario::tomar(TLineaDiario l, QStringList* cambiados) {
     }
 }
 
-void TDiario::leerArchivo(const QString& nombre, QStringList* cambiados) {
-    const QString ruta = CombinePath(carpetaDiario_, nombre);
+TLecturaDiarios::TArchivo TDiario::leerArchivo(const QString& carpeta, const QString& nombre,
+                                               TLeido previo) {
+    TLecturaDiarios::TArchivo a;
+    a.nombre = nombre;
+    a.leido = previo;
+    const QString ruta = CombinePath(carpeta, nombre);
     const int fd = Abrir(ruta, O_RDONLY);
-    if (fd < 0) return; // gone meanwhile, or a link: never followed
+    if (fd < 0) return a; // gone meanwhile, or a link: never followed
     const Cerrar cerrar{fd};
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    TLeido& l = leidos_[nombre];
-    const bool mismo = l.identidad.dispositivo == quint64(st.st_dev) &&
-                       l.identidad.inodo == quint64(st.st_ino) && st.st_size >= l.leido;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return a;
+    const bool mismo = previo.identidad.dispositivo == quint64(st.st_dev) &&
+                       previo.identidad.inodo == quint64(st.st_ino) && st.st_size >= previo.leido;
     qint64 desde = 0;
-    if (mismo && l.leido > 0) {
+    if (mismo && previo.leido > 0) {
         // Read on past what was read when the part read is still there as it was.
-        QByteArray cola(l.cola.size(), '\0');
-        if (::pread(fd, cola.data(), size_t(cola.size()), l.leido - cola.size()) == cola.size() &&
-            cola == l.cola)
-            desde = l.leido;
+        QByteArray cola(previo.cola.size(), '\0');
+        if (::pread(fd, cola.data(), size_t(cola.size()), previo.leido - cola.size()) ==
+                cola.size() &&
+            cola == previo.cola)
+            desde = previo.leido;
     }
-    if (desde == st.st_size) return;
+    a.desde = desde;
+    if (desde == st.st_size && desde > 0) return a;
     QByteArray bytes(st.st_size - desde, '\0');
     qsizetype hecho = 0;
     while (hecho < bytes.size()) {
@@ -217,16 +222,28 @@ void TDiario::leerArchivo(const QString& nombre, QStringList* cambiados) {
     bytes.truncate(hecho);
     qsizetype completo = 0;
     int malas = 0;
-    const QList<TLineaDiario> leidas = LeerLineas(bytes, &completo, &malas);
+    a.lineas = LeerLineas(bytes, &completo, &malas);
+    a.malas = malas - (completo < bytes.size() ? 1 : 0);
+    a.leido.identidad.dispositivo = quint64(st.st_dev);
+    a.leido.identidad.inodo = quint64(st.st_ino);
+    a.leido.identidad.tam = st.st_size;
+    a.leido.leido = desde + completo;
+    const QByteArray leidoAhora = bytes.left(completo);
+    a.leido.cola = desde == 0 ? leidoAhora.right(kCola) : (previo.cola + leidoAhora).right(kCola);
+    return a;
+}
+
+void TDiario::incorporar(const TLecturaDiarios::TArchivo& a, bool posiciones,
+                         QStringList* cambiados) {
     // A computer's own journal (not a conflict copy): what it holds is remembered, so that a
     // journal that comes back without some of its lines is told.
-    const QByteArray dueno = QFile::encodeName(nombre.left(16));
-    if (nombre.size() == 27 && dueno != equipo_) {
-        QSet<qint64>& suyas = enSuDiario_[nombre];
+    const QByteArray dueno = QFile::encodeName(a.nombre.left(16));
+    if (posiciones && a.nombre.size() == 27 && dueno != equipo_) {
+        QSet<qint64>& suyas = enSuDiario_[a.nombre];
         QSet<qint64> ahora;
-        for (const TLineaDiario& linea : leidas)
+        for (const TLineaDiario& linea : a.lineas)
             if (linea.equipo == dueno) ahora.insert(linea.secuencia);
-        if (desde == 0) {
+        if (a.desde == 0) {
             for (qint64 sec : std::as_const(suyas))
                 if (!ahora.contains(sec)) faltan_.append({dueno, sec});
             suyas = ahora;
@@ -234,28 +251,36 @@ void TDiario::leerArchivo(const QString& nombre, QStringList* cambiados) {
             suyas.unite(ahora);
         }
     }
-    for (const TLineaDiario& linea : leidas)
+    for (const TLineaDiario& linea : a.lineas)
         tomar(linea, cambiados);
-    malas_ += malas - (completo < bytes.size() ? 1 : 0);
-    l.identidad.dispositivo = quint64(st.st_dev);
-    l.identidad.inodo = quint64(st.st_ino);
-    l.identidad.tam = st.st_size;
-    l.leido = desde + completo;
-    const QByteArray leidoAhora = bytes.left(completo);
-    l.cola = (l.cola + leidoAhora).right(kCola);
-    if (desde == 0) l.cola = leidoAhora.right(kCola);
+    malas_ += a.malas;
+    if (posiciones) leidos_[a.nombre] = a.leido;
 }
 
-QStringList TDiario::Leer() {
+std::function<TLecturaDiarios()> TDiario::Lector() const {
+    return [carpeta = carpetaDiario_, leidos = leidos_, generacion = lecturas_] {
+        TLecturaDiarios l;
+        l.generacion = generacion;
+        struct stat st;
+        if (::lstat(QFile::encodeName(carpeta).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return l;
+        const QStringList nombres =
+            QDir(carpeta).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
+        for (const QString& nombre : nombres)
+            if (EsNombreDeDiario(nombre))
+                l.archivos.append(leerArchivo(carpeta, nombre, leidos.value(nombre)));
+        return l;
+    };
+}
+
+QStringList TDiario::Incorporar(const TLecturaDiarios& lectura) {
     QStringList cambiados;
+    // A read made here since the reader set out knows better how far each journal is read.
+    const bool posiciones = lectura.generacion == lecturas_;
     leido_ = true;
-    struct stat st;
-    if (::lstat(QFile::encodeName(carpetaDiario_).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return cambiados;
-    const QStringList nombres =
-        QDir(carpetaDiario_).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::NoSort);
-    for (const QString& nombre : nombres)
-        if (EsNombreDeDiario(nombre)) leerArchivo(nombre, &cambiados);
+    ++lecturas_;
+    for (const TLecturaDiarios::TArchivo& a : lectura.archivos)
+        incorporar(a, posiciones, &cambiados);
     if (!faltan_.isEmpty()) {
         QList<TLineaDiario> lineas;
         QSet<QPair<QByteArray, qint64>> buscadas(faltan_.cbegin(), faltan_.cend());
@@ -271,6 +296,10 @@ QStringList TDiario::Leer() {
         }
     }
     return cambiados;
+}
+
+QStringList TDiario::Leer() {
+    return Incorporar(Lector()());
 }
 
 void TDiario::reanexar(const QList<TLineaDiario>& lineas) {

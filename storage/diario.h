@@ -12,12 +12,35 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The sub-folder of the data folder that holds the journals. Not a hidden name: some sync tools
 // skip hidden files.
 inline const QString kCarpetaDiario = QStringLiteral("diario");
 
 // True when `nombre` is a journal or a conflict copy of one: "<16 hex>-<yyyymm>…kvd".
 bool EsNombreDeDiario(const QString& nombre);
+
+// How far one journal file was read.
+struct TLeido {
+    TIdentidad identidad;
+    qint64 leido = 0;
+    QByteArray cola; // the last bytes read, to tell a journal that grew from one rewritten
+};
+
+// What a read of the journals found; made without touching the TDiario, so a worker thread can
+// make it while the window goes on.
+struct TLecturaDiarios {
+    struct TArchivo {
+        QString nombre;
+        qint64 desde = 0; // 0: read whole
+        TLeido leido;     // how far it is read now
+        QList<TLineaDiario> lineas;
+        int malas = 0;
+    };
+    QList<TArchivo> archivos;
+    int generacion = 0; // the TDiario's reads before this one
+};
 
 class TDiario {
   public:
@@ -38,6 +61,12 @@ class TDiario {
     QStringList Leer();
     // True once Leer has run.
     bool Leido() const { return leido_; }
+    // The same read in two steps: a reader that touches nothing of this object (for a worker
+    // thread; it holds copies of what it needs), then what it found taken in here. What this
+    // object read meanwhile stays: the lines are taken once, and how far each journal was read
+    // is kept from the later read.
+    std::function<TLecturaDiarios()> Lector() const;
+    QStringList Incorporar(const TLecturaDiarios& lectura);
 
     // Appends the lines to this computer's journal and flushes it to disk; each line gets its
     // computer, sequence number and clock here (`relojPared`: the wall clock in milliseconds).
@@ -72,16 +101,13 @@ class TDiario {
     int Reanexadas() const { return reanexadas_; }
 
   private:
-    struct TLeido {
-        TIdentidad identidad;
-        qint64 leido = 0;
-        QByteArray cola; // the last bytes read, to tell a journal that grew from one rewritten
-    };
     void cargarEquipo(const QByteArray& maquina);
     void nuevaIdentidad();
     void guardarEquipo();
     void tomar(TLineaDiario l, QStringList* cambiados);
-    void leerArchivo(const QString& nombre, QStringList* cambiados);
+    static TLecturaDiarios::TArchivo leerArchivo(const QString& carpeta, const QString& nombre,
+                                                 TLeido previo);
+    void incorporar(const TLecturaDiarios::TArchivo& a, bool posiciones, QStringList* cambiados);
     void reanexar(const QList<TLineaDiario>& lineas);
     QString rutaDiario() const;
     QString nombreDiario(qint64 reloj) const;
@@ -100,6 +126,7 @@ class TDiario {
     QString anteriorDiario_;         // and ultimoDiario_/ultimoLargo_ before it
     qint64 anteriorLargo_ = 0;
     bool leido_ = false;
+    int lecturas_ = 0;
     int malas_ = 0;
     int reanexadas_ = 0;
     // For each computer's own journal file: the sequence numbers read from it.

@@ -31,12 +31,13 @@ TSesion::~TSesion() {
 }
 
 void TSesion::Detener() {
-    // The worker only reads, but its result must not arrive at an object being taken down: stop
-    // it between two files and wait for it.
+    // The workers only read, but their results must not arrive at an object being taken down:
+    // stop them and wait for them.
     if (obra_) {
         obra_->cancel();
         obra_->waitForFinished();
     }
+    if (lector_) lector_->waitForFinished();
 }
 
 QString TSesion::NombreDeArchivo(const QString& usuario, const QDate& dia) {
@@ -205,6 +206,11 @@ bool TSesion::hacer(const TRutina& desde, const TCambio& c, Paso paso) {
     const PRutina vivo = rutina_;
     TGuardado g;
     try {
+        // The other computers' lines are being read after the start: a change waits for them,
+        // or its rows could not be named.
+        if (diario_ && lector_ && reintentos_)
+            throw ErrorCerrojoOcupado(QStringLiteral("Se están leyendo los cambios de los otros "
+                                                     "equipos; vuelve a intentarlo en un momento"));
         // A change that may wait asks for the lock once, never blocking the window.
         const int espera = reintentos_ ? 0 : esperaCerrojo_;
         g = diario_ ? GuardarConDiario(desde, c, carpeta_, reloj_(), espera, *diario_,
@@ -222,8 +228,10 @@ bool TSesion::hacer(const TRutina& desde, const TCambio& c, Paso paso) {
             connect(reintento_, &QTimer::timeout, this, &TSesion::reintentar);
         }
         reintento_->start();
-        emit aviso(QStringLiteral("Otro programa está escribiendo en la carpeta de datos; el "
-                                  "cambio se guardará en cuanto termine"));
+        emit aviso(lector_ ? QStringLiteral("Se están leyendo los cambios de los otros equipos; "
+                                            "el cambio se guardará en cuanto terminen")
+                           : QStringLiteral("Otro programa está escribiendo en la carpeta de "
+                                            "datos; el cambio se guardará en cuanto termine"));
         throw ErrorEnEspera(e.mensaje());
     }
     const bool mostrada = desde.ruta == rutina_->ruta;
@@ -367,9 +375,10 @@ void TSesion::Activar() {
     Revisar();
     if (diario_) {
         vigilarDiario();
-        LeerDiario();
+        leerDiarioAparte();
+    } else {
+        ApartarConflictos();
     }
-    ApartarConflictos();
     construirHistoria();
     // Saves cut short (a crash, a power cut) leave hidden temporary files; after ten minutes
     // none of them can belong to a save still under way.
@@ -749,10 +758,28 @@ void TSesion::alCambiarDiario() {
     }
 }
 
+void TSesion::leerDiarioAparte() {
+    // Every computer's journals, read whole after the start: on a worker thread, so the window
+    // goes on meanwhile whatever their length. Only taking the lines in is done here.
+    lector_ = new QFutureWatcher<TLecturaDiarios>(this);
+    connect(lector_, &QFutureWatcher<TLecturaDiarios>::finished, this, [this] {
+        QFutureWatcher<TLecturaDiarios>* lector = std::exchange(lector_, nullptr);
+        lector->deleteLater();
+        if (lector->isCanceled() || lector->future().resultCount() == 0) return;
+        const int reanexadasAntes = diario_->Reanexadas();
+        trasLeer(diario_->Incorporar(lector->result()), reanexadasAntes);
+        ApartarConflictos();
+    });
+    lector_->setFuture(QtConcurrent::run(diario_->Lector()));
+}
+
 void TSesion::LeerDiario() {
     if (!diario_) return;
     const int reanexadasAntes = diario_->Reanexadas();
-    const QStringList archivos = diario_->Leer();
+    trasLeer(diario_->Leer(), reanexadasAntes);
+}
+
+void TSesion::trasLeer(const QStringList& archivos, int reanexadasAntes) {
     if (diario_->Reanexadas() > reanexadasAntes)
         emit aviso(QStringLiteral("El diario de otro equipo volvió sin %1 cambios que este equipo "
                                   "tenía; se guardaron en el diario de este equipo")

@@ -101,8 +101,11 @@ class TSesion : public QObject {
     // Where this computer keeps its identity as a writer of journals (never in the data folder);
     // set before Activar. Without it nothing is journalled: changes go straight to the files.
     void FijarCarpetaPropia(const QString& carpeta) { carpetaPropia_ = carpeta; }
-    // The journals, once Activar has read them; nullptr before or without a folder of our own.
+    // The journals once Activar has opened them; nullptr before or without a folder of our own.
     TDiario* Diario() const { return diario_.get(); }
+    // True while the journals are read after the start (on a worker thread); a change made
+    // meanwhile waits for them.
+    bool Leyendo() const { return lector_ != nullptr; }
     // Reads what the journals gained and writes the routines their lines changed; the routine
     // shown follows. Run by Activar and when the journals change.
     void LeerDiario();
@@ -116,7 +119,7 @@ class TSesion : public QObject {
     // conflict copy waiting for its lines, a change waiting for the lock.
     bool Ocupada() const {
         return !fuera_.isEmpty() || !conflictosVistos_.isEmpty() || espera_.has_value() ||
-               !porRevisar_.isEmpty();
+               !porRevisar_.isEmpty() || lector_;
     }
     // Moves the conflict copies a sync tool left beside routines and the user list into
     // "respaldos": nothing is taken from them (the journals carry every computer's changes). A
@@ -179,6 +182,8 @@ class TSesion : public QObject {
     // changed in it taken in once it stays still.
     void revisarFuera(const QString& archivo);
     void mirarFuera();
+    void leerDiarioAparte();
+    void trasLeer(const QStringList& archivos, int reanexadasAntes);
     void revisarPorTurnos();
     void seguirRutina(const QString& archivo, const TRepeticion& rep, const TIdentidad& identidad);
     void vigilarDiario();
@@ -228,6 +233,7 @@ class TSesion : public QObject {
     static constexpr int kPorTurno = 4;
     QStringList porRevisar_;
     QTimer* turno_ = nullptr;
+    QFutureWatcher<TLecturaDiarios>* lector_ = nullptr;
     // Rewrites of a file found back at an earlier version of ours, since its lines last changed.
     static constexpr int kVueltasMaximas = 3;
     QHash<QString, int> vueltas_;

@@ -91,6 +91,9 @@ struct Entorno {
             QTest::qWait(5);
         // Another hand's file is taken in once it stays still: a moment here, not seconds.
         w->Sesion()->FijarQuietud(100);
+        // The journals are read on a worker after the first paint; tests edit once they are.
+        for (int i = 0; i < 400 && (!w->Sesion()->Activa() || w->Sesion()->Leyendo()); ++i)
+            QTest::qWait(5);
         return *w;
     }
 

@@ -39,7 +39,8 @@ static std::unique_ptr<TMain> otraVentana() {
     w->show();
     (void)QTest::qWaitForWindowExposed(w.get());
     QApplication::processEvents();
-    for (int i = 0; i < 100 && !w->Sesion()->Activa(); ++i)
+    // The journals are read on a worker after the first paint; the test edits once they are.
+    for (int i = 0; i < 400 && (!w->Sesion()->Activa() || w->Sesion()->Leyendo()); ++i)
         QTest::qWait(5);
     w->Sesion()->FijarQuietud(100);
     return w;

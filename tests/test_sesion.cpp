@@ -28,6 +28,7 @@ class TestSesion : public QObject {
     void carpetaSinVolcar();
     void cambioQueEsperaAlCerrojo_data();
     void cambioQueEsperaAlCerrojo();
+    void cambioAntesDeLeerLosDiarios();
 };
 
 static constexpr int kFilas = 100;
@@ -314,6 +315,7 @@ void TestSesion::cambioQueEsperaAlCerrojo() {
     c.sesion.FijarReintentos(true);
     c.sesion.Mostrar("Ana", kDia);
     c.sesion.Activar();
+    QTRY_VERIFY(!c.sesion.Leyendo());
     QSignalSpy terminada(&c.sesion, &TSesion::esperaTerminada);
     auto cerrojo = std::make_unique<TCerrojo>(c.tmp.path(), 0);
     auto hacer = [&] {
@@ -336,6 +338,23 @@ void TestSesion::cambioQueEsperaAlCerrojo() {
     QCOMPARE(c.mostrada(), esperado);
     QVERIFY(!c.sesion.Esperando());
     QVERIFY(c.fallos.isEmpty());
+}
+
+// The journals are read on a worker after the start: a change made before they are waits for
+// them (its rows must be named as every computer names them) and is stored once they are.
+void TestSesion::cambioAntesDeLeerLosDiarios() {
+    Carpeta c;
+    c.escribir(rutina({press, remo}));
+    c.sesion.FijarCarpetaPropia(c.tmp.path() + "/propia");
+    c.sesion.FijarReintentos(true);
+    c.sesion.Mostrar("Ana", kDia);
+    c.sesion.Activar();
+    QVERIFY(c.sesion.Leyendo());
+    QSignalSpy terminada(&c.sesion, &TSesion::esperaTerminada);
+    QVERIFY_THROWS_EXCEPTION(ErrorEnEspera, c.sesion.Escribir(1, 3, "50"));
+    QTRY_COMPARE(terminada.size(), 1);
+    QVERIFY(!c.sesion.Leyendo());
+    QCOMPARE(c.leer(), rutina({press, linea({"Remo", "3", "12", "50"})}));
 }
 
 QTEST_GUILESS_MAIN(TestSesion)
