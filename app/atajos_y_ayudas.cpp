@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 
 #include "app/adaptadores_hoja.h"
+#include "app/barra_avisos.h"
 #include "app/controles.h"
 #include "app/interaccion.h"
 #include "app/ventana_teclas.h"
@@ -139,6 +140,11 @@ const QList<TTecla>& TablaDeTeclas() {
                     "va de celda en celda",
                     TAmbito::Hoja,
                     nullptr}
+          << TTecla{{K(Qt::Key_Escape)},
+                    "en la hoja, cerrar la barra de avisos",
+                    TAmbito::Hoja,
+                    &TMain::cerrarAvisos,
+                    [](TMain& w) -> QWidget* { return w.BarraAvisos; }}
           << TTecla{{K(Qt::CTRL | Qt::Key_Tab), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
                     "salir de la hoja al control siguiente, al anterior",
                     TAmbito::Ventana,
@@ -223,6 +229,9 @@ void TMain::ponerAyudas() {
     OK->setAccessibleName(QStringLiteral("Añadir el usuario"));
     cerrartimer->setAccessibleName(QStringLiteral("Cerrar el descanso"));
     lblTimer->setAccessibleName(QStringLiteral("Segundos de descanso"));
+    // The bar of notices is named by itself; its tooltip ends with how it closes.
+    BarraAvisos->FijarAyuda(
+        QStringLiteral("Un clic o %1 en la hoja los cierra").arg(teclaDe(*this, BarraAvisos)));
 }
 
 void TMain::crearAtajos() {
@@ -339,6 +348,10 @@ void TMain::instalarEspanol() {
 void TMain::irAHoy() {
     if (!ConfirmarEditor()) return;
     fijarDia(hoy());
+}
+
+void TMain::cerrarAvisos() {
+    BarraAvisos->Cerrar();
 }
 
 void TMain::borrarCelda() {

@@ -1,6 +1,7 @@
 #include "app/interaccion.h"
 
 #include "app/avisos_escritorio.h"
+#include "app/barra_avisos.h"
 #include "general/errores.h"
 
 #include <QApplication>
@@ -67,6 +68,9 @@ void InteraccionPorDefecto() {
         QMessageBox box(QMessageBox::Information, QStringLiteral("KORVAL"), m, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.exec();
+    };
+    i.nota = [](TBarraAvisos* barra, const QString& m) {
+        if (barra) barra->Anadir(m);
     };
     i.fatal = [](const QString& m) {
         InstalarTraduccion();

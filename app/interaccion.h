@@ -8,11 +8,16 @@
 
 #include <functional>
 
+class TBarraAvisos;
+
 struct TInteraccion {
     // An error report: one box with one OK button.
     std::function<void(const QString& mensaje)> error;
     // A notice for the user ("Rutina vacia"): a modal box.
     std::function<void(const QString& mensaje)> aviso;
+    // A notice of background work (a file written again, a conflict copy put away, a failure of
+    // the watch): on the window's own bar of notices, which opens no box and takes no key.
+    std::function<void(TBarraAvisos* barra, const QString& mensaje)> nota;
     // A failure that ends start-up: a box titled "Application Error".
     std::function<void(const QString& mensaje)> fatal;
     // The open-file dialog: the chosen file's path, or empty when cancelled.

@@ -19,9 +19,10 @@ void TMain::avisarFallidos(const QStringList& fallidos) {
     for (const QString& f : fallidos)
         if (!fallidosDichos_.contains(f) && !f.startsWith(mostrado + u':')) nuevos << f;
     fallidosDichos_ << fallidos;
+    // Found while the history builds, behind what the user does: on the bar of notices.
     if (!nuevos.isEmpty())
-        Interaccion().aviso(QStringLiteral("El historial no incluye estos archivos: ") +
-                            nuevos.join(QStringLiteral("; ")));
+        Interaccion().nota(BarraAvisos, QStringLiteral("El historial no incluye estos archivos: ") +
+                                            nuevos.join(QStringLiteral("; ")));
 }
 
 QString TMain::lineaDeFila(int fila) const {

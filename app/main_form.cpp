@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 
 #include "app/adaptadores_hoja.h"
+#include "app/barra_avisos.h"
 #include "app/controles.h"
 #include "app/interaccion.h"
 #include "app/senales.h"
@@ -138,6 +139,10 @@ void TMain::construirVentana() {
     // its 39 units.
     cabecera->setHighlightSections(false);
 
+    // Placed by the layout rule, between the sheet and the bottom bar.
+    BarraAvisos = new TBarraAvisos(pnlMain);
+    BarraAvisos->FijarVuelta(Rutina);
+
     construirBarraSuperior();
     // The strip is 24 units, and the sheet's header covers its last row: the line is drawn in
     // the 23 rows above it, three units off the window's edge, accents and descenders whole.
@@ -149,10 +154,11 @@ void TMain::construirVentana() {
 
     construirTimer();
 
-    // Reading order: the top bar, the sheet, the bottom bar's pictures, its swatches.
-    QList<QWidget*> orden{Usuario,      Image3,         SelecteDate, Image4, Rutina,
-                          Image1,       importar_a_hoy, Image5,      Image6, btnImportar,
-                          btnCompartir, Image2,         lblDescanso};
+    // Reading order: the top bar, the sheet, the notices below it, the bottom bar's pictures,
+    // its swatches.
+    QList<QWidget*> orden{Usuario,     Image3,       SelecteDate,    Image4,     Rutina,
+                          BarraAvisos, Image1,       importar_a_hoy, Image5,     Image6,
+                          btnImportar, btnCompartir, Image2,         lblDescanso};
     for (TRectangulo* c : {c1, c2, c3, c4, c5, c6, c7, c8})
         orden << c;
     for (int k = 1; k < orden.size(); ++k)
@@ -300,6 +306,7 @@ void TMain::conectar() {
     connect(Usuario, &QComboBox::activated, this,
             [this](int i) { Protegido([&] { alElegirUsuario(i); }); });
     pnlMain->installEventFilter(this);
+    connect(BarraAvisos, &TBarraAvisos::cambiada, this, [this] { alCambiarAvisos(); });
 }
 
 void TMain::terminarEspera() {
@@ -486,10 +493,14 @@ void TMain::crearSesion() {
     });
     // The reload of a routine changed elsewhere waits while an editor is open on it.
     sesion_->FijarOcupado([this] { return delegado_->Editor() != nullptr; });
+    // The session's notices and failures come from work the user did not start (the watch,
+    // another computer's lines) or come after a save: on the bar of notices, where no box takes
+    // the keys of what is being typed.
     connect(sesion_, &TSesion::aviso, this,
-            [](const QString& m) { Protegido([&] { Interaccion().aviso(m); }); });
-    connect(sesion_, &TSesion::fallo, this,
-            [](const QString& m) { Protegido([&] { throw ErrorKorval(m); }); });
+            [this](const QString& m) { Protegido([&] { Interaccion().nota(BarraAvisos, m); }); });
+    connect(sesion_, &TSesion::fallo, this, [this](const QString& m) {
+        Protegido([&] { Interaccion().nota(BarraAvisos, TextoDeError(m)); });
+    });
     connect(sesion_, &TSesion::usuariosCambiados, this,
             [this] { Protegido([&] { recargarUsuarios(); }); });
     connect(sesion_, &TSesion::historiaCambiada, this, [this](const QString& usuario) {
@@ -539,8 +550,28 @@ void TMain::AjusteComponentes() {
     const int ancho = std::max(width(), minimumWidth());
     const int alto = std::max(height(), minimumHeight());
     pnlMain->setGeometry(0, 0, ancho, alto);
-    Rutina->resize(ancho, std::max(0, Botonera->y() - Rutina->y()));
+    // The bar of notices sits on the bottom bar, as wide as the window, and the sheet ends above
+    // it. It leaves the sheet its header and a row when it can, with fewer lines if need be, and
+    // never reaches above the sheet's top.
+    const int abajo = Botonera->y();
+    int altoAvisos = 0;
+    if (!BarraAvisos->isHidden()) {
+        const int hueco = std::max(0, abajo - Rutina->y());
+        const int fila =
+            Rutina->horizontalHeader()->height() + Rutina->verticalHeader()->defaultSectionSize();
+        altoAvisos = std::min(hueco, BarraAvisos->AltoPara(hueco - fila));
+    }
+    BarraAvisos->setGeometry(0, abajo - altoAvisos, ancho, altoAvisos);
+    Rutina->resize(ancho, std::max(0, abajo - altoAvisos - Rutina->y()));
     NuevoUsuario->setGeometry(0, 0, ancho, alto);
+}
+
+void TMain::alCambiarAvisos() {
+    const QModelIndex actual = Rutina->currentIndex();
+    const bool seVeia =
+        actual.isValid() && Rutina->viewport()->rect().intersects(Rutina->visualRect(actual));
+    AjusteComponentes();
+    if (seVeia) Rutina->scrollTo(actual);
 }
 
 void TMain::showEvent(QShowEvent* e) {

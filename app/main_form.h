@@ -20,6 +20,7 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QTimer;
+class TBarraAvisos;
 class TDelegadoRutina;
 class TImagen;
 class TModeloRutina;
@@ -119,6 +120,8 @@ class TMain : public QWidget {
     TBotonImagen* btnSeguir;
     // The small countdown in the bottom bar, while the rest runs behind the sheet.
     TBotonTexto* lblDescanso;
+    // Notices of background work, above the bottom bar while there are any.
+    TBarraAvisos* BarraAvisos;
     QTimer* Timer1;
 
     // Seconds left in the rest countdown.
@@ -209,6 +212,8 @@ class TMain : public QWidget {
     void mostrarTeclas();
     TVentanaTeclas* VentanaTeclas() const;
     void irAHoy();
+    // Escape on the sheet: the bar of notices closes.
+    void cerrarAvisos();
     void borrarCelda();
     void pegar();
     void deshacer();
@@ -251,6 +256,9 @@ class TMain : public QWidget {
     // The bottom bar's height: a strip below the swatches holds the small countdown when the
     // bar has no room for it beside the pictures.
     void fijarAltoBarra(int alto);
+    // The bar of notices showed, closed or grew: the sheet makes room for it or takes its room
+    // back, its current cell kept in view.
+    void alCambiarAvisos();
     // A panel that covers the window owns the keyboard; the sheet and selectors get none.
     void cubrirCon(QWidget* panel, QWidget* foco);
     void descubrir(QWidget* panel);

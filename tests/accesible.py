@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The real program as a screen reader meets it: the accessibility tree walked over the AT-SPI bus
-with pyatspi, names and roles checked, and a picture pressed through its action, which changes a
-file. Run under dbus-run-session with a display (xvfb-run): starts the AT-SPI bus, then the
-program with its data in a temporary home.
+with pyatspi, names and roles checked (the notices of background work on a status bar), and a
+picture pressed through its action, which changes a file. Run under dbus-run-session with a
+display (xvfb-run): starts the AT-SPI bus, then the program with its data in a temporary home.
 
 Usage: accesible.py KORVAL_BINARY
 """
@@ -33,6 +33,10 @@ ayer = hoy - datetime.timedelta(days=1)
 filas = [b"Press|4|10|60|||||||||-65536\r\n", b"Remo|3|12||||||||||0\r\n"]
 with open(os.path.join(datos, ayer.strftime("%Y%m%d") + "Ana.kvr"), "wb") as f:
     f.write(b"".join(filas) + b"||||||||||||0\r\n" * 98)
+# A day too large to be a routine: the history cannot read it and says so on the bar of notices.
+ilegible = (hoy - datetime.timedelta(days=10)).strftime("%Y%m%d") + "Ana.kvr"
+with open(os.path.join(datos, ilegible), "wb") as f:
+    f.write(b"x" * ((1 << 20) + 1))
 
 lanzador = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
 time.sleep(1.5)
@@ -121,6 +125,17 @@ try:
     hoja = por_nombre(ventana, nombre_hoja)
     comprobar(hoja is not None and hoja.getRole() == pyatspi.ROLE_TABLE,
               "the sheet is a table named %r" % nombre_hoja)
+    # The history's notice is on a status bar named "Avisos", as its description.
+    avisos = None
+    for _ in range(50):
+        avisos = por_nombre(ventana, "Avisos")
+        if avisos is not None and ilegible in (avisos.description or ""):
+            break
+        time.sleep(0.1)
+    comprobar(avisos is not None and avisos.getRole() == pyatspi.ROLE_STATUS_BAR,
+              "the notices are a status bar: %s" % (avisos.getRoleName() if avisos else None))
+    comprobar(avisos is not None and ilegible in (avisos.description or ""),
+              "the status bar says the unreadable day: %r" % (avisos.description if avisos else None))
     # The day before through its picture's action: its marked row says its mark, and a listening
     # screen reader is told so as the day changes.
     from gi.repository import GLib

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/adaptadores_hoja.h"
+#include "app/barra_avisos.h"
 #include "app/controles.h"
 #include "app/interaccion.h"
 #include "app/main_form.h"
@@ -28,6 +29,7 @@ struct Entorno {
     QString datos;
     QStringList errores;
     QStringList avisos;
+    QStringList notas; // the notices of background work, as they reach the bar
     QDateTime ahora = QDateTime(QDate(2023, 1, 2), QTime(18, 30, 5));
     qint64 relojMs = 1000000;
     QString archivoElegido; // the open-file dialog's answer; empty is cancel
@@ -42,6 +44,11 @@ struct Entorno {
         TInteraccion& i = Interaccion();
         i.error = [this](const QString& m) { errores << m; };
         i.aviso = [this](const QString& m) { avisos << m; };
+        // The bar opens no box and waits for no one: the real one shows them too.
+        i.nota = [this](TBarraAvisos* barra, const QString& m) {
+            notas << m;
+            if (barra) barra->Anadir(m);
+        };
         i.fatal = [this](const QString& m) { errores << "FATAL: " + m; };
         i.ahora = [this] { return ahora; };
         i.relojMs = [this] { return relojMs; };

@@ -124,8 +124,9 @@ void TestDosVentanas::dosVentanas() {
     QVERIFY(e.errores.isEmpty());
     // Nothing is set aside: B's value stays in the journal, and the notice names it.
     QVERIFY(QDir(e.datos + "/respaldos").entryList(QDir::Files).isEmpty());
-    QCOMPARE(e.avisos, choque ? QStringList{"En «Remo» «5» sustituyó a «4»; «4» sigue en el diario"}
-                              : QStringList());
+    QCOMPARE(e.notas, choque ? QStringList{"En «Remo» «5» sustituyó a «4»; «4» sigue en el diario"}
+                             : QStringList());
+    QVERIFY(e.avisos.isEmpty());
     // B follows the file too, without anyone touching it.
     QTRY_COMPARE(FormatearRutina(vb->A(), vb->C(), 100, 11), archivo);
 }
@@ -154,6 +155,7 @@ void TestDosVentanas::archivoCambiadoPorOtroPrograma() {
     QVERIFY(e.leer(kHoy).contains("Dips|"));
     QVERIFY(e.errores.isEmpty());
     QVERIFY(e.avisos.isEmpty());
+    QVERIFY(e.notas.isEmpty());
 }
 
 // A new version arrives while a cell is being typed: the text is not disturbed, and its commit
@@ -218,6 +220,7 @@ void TestDosVentanas::filaMovidaYEditadaConEditorAbierto() {
     QCOMPARE(e.leer(kHoy), Entorno::rutina({Entorno::linea({"Remo", "3", "12"}),
                                             Entorno::linea({"Press", "4", "12"})}));
     QVERIFY(e.avisos.isEmpty());
+    QVERIFY(e.notas.isEmpty());
     QCOMPARE(e.valor(0, 0), QStringLiteral("Remo"));
     QCOMPARE(e.valor(1, 1), QStringLiteral("4"));
     QVERIFY(!e.w->Rutina->indexWidget(e.celda(0, 1)));
@@ -241,9 +244,10 @@ void TestDosVentanas::copiaEnConflictoConLaVentanaAbierta() {
     e.escribir(copia, Entorno::rutina({Entorno::linea({"Press", "4", "10", "60"})}));
     QTRY_VERIFY(e.existe("respaldos/" + copia));
     QVERIFY(!e.existe(copia));
-    QCOMPARE(e.avisos, QStringList{"«" + copia +
-                                   "» puede tener un cambio que no está en la rutina; está en "
-                                   "respaldos"});
+    QCOMPARE(e.notas, QStringList{"«" + copia +
+                                  "» puede tener un cambio que no está en la rutina; está en "
+                                  "respaldos"});
+    QVERIFY(e.avisos.isEmpty());
     QCOMPARE(e.valor(0, 3), QString());
     QCOMPARE(QApplication::focusWidget(), ed);
     QCOMPARE(ed->text(), QStringLiteral("Curl"));

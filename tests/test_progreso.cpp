@@ -216,8 +216,8 @@ void TestProgreso::ventanaDeProgreso() {
     Entorno e;
     fixture(e);
     TMain& w = e.abrir();
-    QTRY_COMPARE(e.avisos.size(), 1); // the history names the bad file once
-    QVERIFY(e.avisos[0].contains("20230104Ana.kvr"));
+    QTRY_COMPARE(e.notas.size(), 1); // the history names the bad file once
+    QVERIFY(e.notas[0].contains("20230104Ana.kvr"));
 
     // The menu on a weight cell of the first row: the exercise by name, the shortcuts shown.
     QStringList textos;
@@ -338,7 +338,8 @@ void TestProgreso::ventanaDeProgreso() {
     // They go with the main window.
     w.close();
     QTRY_COMPARE(ventanas(w).size(), 0);
-    QCOMPARE(e.avisos.size(), 1);
+    QCOMPARE(e.notas.size(), 1);
+    QVERIFY(e.avisos.isEmpty());
     QVERIFY(e.errores.isEmpty());
 }
 
@@ -346,8 +347,8 @@ void TestProgreso::exportarDesdeElMenu() {
     Entorno e;
     fixture(e);
     TMain& w = e.abrir();
-    QTRY_COMPARE(e.avisos.size(), 1);
-    e.avisos.clear();
+    QTRY_COMPARE(e.notas.size(), 1);
+    QVERIFY(e.avisos.isEmpty());
 
     // Cancelled: nothing written.
     menuEn(e, 0, 0, [](QMenu* menu) { elegirEntrada(menu, "Exportar historial…"); });

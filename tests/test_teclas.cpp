@@ -228,9 +228,11 @@ void TestTeclas::ningunaBajoUnPanel() {
     QVERIFY(w.NuevoUsuario->isVisible());
     for (const TTecla& t : TablaDeTeclas()) {
         if (t.ambito == TAmbito::Siempre || t.teclas.first() == QKeySequence(Qt::Key_F1)) continue;
+        // The panel's own keys: Return is its OK, Escape its X, Backspace edits the name.
         for (const QKeySequence& s : t.teclas)
             if (s[0].key() != Qt::Key_Tab && s[0].key() != Qt::Key_Backtab &&
-                s[0].key() != Qt::Key_Return && s[0].key() != Qt::Key_Backspace)
+                s[0].key() != Qt::Key_Return && s[0].key() != Qt::Key_Backspace &&
+                s[0].key() != Qt::Key_Escape)
                 QTest::keySequence(w.txtUsuarioNuevo, s);
     }
     QVERIFY(w.NuevoUsuario->isVisible());
