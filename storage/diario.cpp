@@ -307,29 +307,8 @@ void TDiario::reanexar(const QList<TLineaDiario>& lineas) {
     QByteArray bytes;
     for (const TLineaDiario& l : lineas)
         bytes += FormatearLinea(l);
-    const QString nombre = nombreDiario(std::max(reloj_, QDateTime::currentMSecsSinceEpoch()));
-    const QString ruta = CombinePath(carpetaDiario_, nombre);
-    const int fd = Abrir(ruta, O_RDWR | O_APPEND | O_CREAT);
-    if (fd < 0) throw ErrorDeErrno(errno);
-    const Cerrar cerrar{fd};
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw ErrorKorval(MensajeNoNormal(ruta));
-    const qint64 largo = st.st_size;
-    if (largo > 0) {
-        char ultimo = '\n';
-        if (::pread(fd, &ultimo, 1, largo - 1) == 1 && ultimo != '\n') bytes.prepend('\n');
-    }
-    try {
-        EscribirTodo(fd, bytes.constData(), bytes.size());
-        if (::fdatasync(fd) != 0) throw ErrorDeErrno(errno);
-    } catch (...) {
-        if (::ftruncate(fd, largo) != 0) {
-            // Not cut back: readers skip the torn line by its checksum.
-        }
-        throw;
-    }
-    ultimoDiario_ = nombre;
-    ultimoLargo_ = largo + bytes.size();
+    anexarBytes(nombreDiario(std::max(reloj_, QDateTime::currentMSecsSinceEpoch())), bytes,
+                nullptr);
     largoAntesDelAnexo_ = -1;
     guardarEquipo();
     reanexadas_ += int(lineas.size());
@@ -361,50 +340,29 @@ void TDiario::Numerar(QList<TLineaDiario>& lineas, qint64 relojPared) {
     }
 }
 
-void TDiario::Escribir(const QList<TLineaDiario>& lineas) {
-    if (lineas.isEmpty()) return;
-    // Numbers of lines not written are issued again: the sequence has no gap.
-    const qint64 secuenciaAntes = lineas.first().secuencia - 1;
-    auto deshacer = [&] { secuencia_ = secuenciaAntes; };
+qint64 TDiario::anexarBytes(const QString& nombre, QByteArray bytes, TIdentidad* identidad) {
     // A "diario" that is a link is never followed: lines written there would be another
     // folder's.
     struct stat st;
     const QByteArray carpeta = QFile::encodeName(carpetaDiario_);
-    try {
-        if (::lstat(carpeta.constData(), &st) != 0) {
-            if (errno != ENOENT) throw ErrorDeErrno(errno);
-            if (::mkdir(carpeta.constData(), 0777) != 0 && errno != EEXIST)
-                throw ErrorDeErrno(errno);
-            if (::lstat(carpeta.constData(), &st) != 0) throw ErrorDeErrno(errno);
-        }
-        if (S_ISLNK(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("es un enlace")));
-        if (!S_ISDIR(st.st_mode))
-            throw ErrorKorval(MensajeDiario(QStringLiteral("no es una carpeta")));
-    } catch (...) {
-        deshacer();
-        throw;
+    if (::lstat(carpeta.constData(), &st) != 0) {
+        if (errno != ENOENT) throw ErrorDeErrno(errno);
+        if (::mkdir(carpeta.constData(), 0777) != 0 && errno != EEXIST) throw ErrorDeErrno(errno);
+        if (::lstat(carpeta.constData(), &st) != 0) throw ErrorDeErrno(errno);
     }
-    QByteArray bytes;
-    for (const TLineaDiario& l : lineas)
-        bytes += FormatearLinea(l);
-    const QString nombre = nombreDiario(lineas.first().reloj);
+    if (S_ISLNK(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("es un enlace")));
+    if (!S_ISDIR(st.st_mode)) throw ErrorKorval(MensajeDiario(QStringLiteral("no es una carpeta")));
     const QString ruta = CombinePath(carpetaDiario_, nombre);
     // Read too: the last byte tells whether the journal ends in a line end.
     const int fd = Abrir(ruta, O_RDWR | O_APPEND | O_CREAT);
     if (fd < 0) {
-        const int numero = errno;
-        deshacer();
-        if (numero == ELOOP)
+        if (errno == ELOOP)
             throw ErrorKorval(MensajeDiario(QStringLiteral("tiene un enlace: ") + nombre));
-        throw ErrorDeErrno(numero);
+        throw ErrorDeErrno(errno);
     }
     const Cerrar cerrar{fd};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int numero = errno;
-        deshacer();
-        if (S_ISREG(st.st_mode)) throw ErrorDeErrno(numero);
-        throw ErrorKorval(MensajeNoNormal(ruta));
-    }
+    if (::fstat(fd, &st) != 0) throw ErrorDeErrno(errno);
+    if (!S_ISREG(st.st_mode)) throw ErrorKorval(MensajeNoNormal(ruta));
     const qint64 largo = st.st_size;
     if (largo > 0) {
         char ultimo = '\n';
@@ -419,25 +377,48 @@ void TDiario::Escribir(const QList<TLineaDiario>& lineas) {
             // Not cut back: the next append begins on a line of its own, and readers skip the
             // torn one by its checksum.
         }
-        deshacer();
         throw;
+    }
+    if (identidad) {
+        identidad->dispositivo = quint64(st.st_dev);
+        identidad->inodo = quint64(st.st_ino);
     }
     anteriorDiario_ = ultimoDiario_;
     anteriorLargo_ = ultimoLargo_;
-    largoAntesDelAnexo_ = largo;
     ultimoDiario_ = nombre;
     ultimoLargo_ = largo + bytes.size();
+    return largo;
+}
+
+void TDiario::Escribir(const QList<TLineaDiario>& lineas) {
+    if (lineas.isEmpty()) return;
+    QByteArray bytes;
+    for (const TLineaDiario& l : lineas)
+        bytes += FormatearLinea(l);
+    const QString nombre = nombreDiario(lineas.first().reloj);
+    qint64 largo = 0;
+    TIdentidad id;
+    try {
+        largo = anexarBytes(nombre, bytes, &id);
+    } catch (...) {
+        // Numbers of lines not written are issued again: the sequence has no gap.
+        secuencia_ = lineas.first().secuencia - 1;
+        throw;
+    }
+    largoAntesDelAnexo_ = largo;
     guardarEquipo();
     // Read here already: the next Leer reads on after them.
     TLeido& l = leidos_[nombre];
-    const bool alDia = l.leido == largo && l.identidad.inodo == quint64(st.st_ino);
+    const bool alDia = l.leido == largo && l.identidad.inodo == id.inodo;
     for (const TLineaDiario& linea : std::as_const(lineas))
         tomar(linea, nullptr);
     if (alDia || largo == 0) {
-        l.identidad.dispositivo = quint64(st.st_dev);
-        l.identidad.inodo = quint64(st.st_ino);
+        l.identidad.dispositivo = id.dispositivo;
+        l.identidad.inodo = id.inodo;
         l.identidad.tam = ultimoLargo_;
         l.leido = ultimoLargo_;
+        // (A line end put before them when the journal had none makes the next read start over,
+        // which finds the same lines.)
         l.cola = (largo == 0 ? bytes : l.cola + bytes).right(kCola);
     }
 }

@@ -109,6 +109,9 @@ class TDiario {
                                                  TLeido previo);
     void incorporar(const TLecturaDiarios::TArchivo& a, bool posiciones, QStringList* cambiados);
     void reanexar(const QList<TLineaDiario>& lineas);
+    // Appends the bytes to this computer's journal file `nombre` (a line end first when it has
+    // none), flushed; a failure cuts it back and throws. Returns its length before them.
+    qint64 anexarBytes(const QString& nombre, QByteArray bytes, TIdentidad* identidad);
     QString rutaDiario() const;
     QString nombreDiario(qint64 reloj) const;
 

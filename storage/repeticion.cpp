@@ -172,6 +172,18 @@ void TRepeticion::Aplicar(const TLineaDiario& l) {
         aplicarMover(l);
 }
 
+void TRepeticion::empezarFila(const TLineaDiario& l, int p, const QList<QByteArray>& celdas) {
+    const QByteArray n = l.NombreDeFila(p);
+    porNombre_[n].celdas = celdas;
+    for (int j = 0; j < columnas_; ++j)
+        conocer(n, j, celdas[j]);
+    const int q = lugarPara(p);
+    if (q >= 0)
+        poner(n, q);
+    else
+        aviso(l, QStringLiteral("%1 no cabe en la rutina; sigue en el diario").arg(ejercicio(n)));
+}
+
 void TRepeticion::aplicarBase(const TLineaDiario& l) {
     QList<qint32> marcas;
     const QList<QList<QByteArray>> celdas = CeldasDeArchivo(l.bytes, filas_, columnas_, &marcas);
@@ -188,16 +200,7 @@ void TRepeticion::aplicarBase(const TLineaDiario& l) {
             if (marcas_[p] == 0) marcas_[p] = marcas[p];
             conocerMarca(p, marcas[p]);
             if (vacia(celdas[p])) continue;
-            const QByteArray n = l.NombreDeFila(p);
-            porNombre_[n].celdas = celdas[p];
-            for (int j = 0; j < columnas_; ++j)
-                conocer(n, j, celdas[p][j]);
-            const int q = lugarPara(p);
-            if (q >= 0)
-                poner(n, q);
-            else
-                aviso(l, QStringLiteral("%1 no cabe en la rutina; sigue en el diario")
-                             .arg(ejercicio(n)));
+            empezarFila(l, p, celdas[p]);
         }
         return;
     }
@@ -215,15 +218,7 @@ void TRepeticion::aplicarBase(const TLineaDiario& l) {
                     igual = q;
         const QByteArray n = l.NombreDeFila(p);
         if (igual < 0) {
-            porNombre_[n].celdas = celdas[p];
-            for (int j = 0; j < columnas_; ++j)
-                conocer(n, j, celdas[p][j]);
-            const int q = lugarPara(p);
-            if (q >= 0)
-                poner(n, q);
-            else
-                aviso(l, QStringLiteral("%1 no cabe en la rutina; sigue en el diario")
-                             .arg(ejercicio(n)));
+            empezarFila(l, p, celdas[p]);
             continue;
         }
         usadas.insert(igual);

@@ -71,6 +71,8 @@ class TRepeticion {
     void intercambiar(int p, int q);
     void aviso(const TLineaDiario& l, const QString& texto);
     QString ejercicio(const QByteArray& fila) const;
+    // A row of a base line, named by it, at its position or the nearest free one.
+    void empezarFila(const TLineaDiario& l, int p, const QList<QByteArray>& celdas);
     void aplicarBase(const TLineaDiario& l);
     void aplicarCeldas(const TLineaDiario& l);
     void aplicarMarcas(const TLineaDiario& l);

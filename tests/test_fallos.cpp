@@ -154,6 +154,13 @@ void TestFallos::cambioRechazadoNoCambiaNada() {
     QCOMPARE(e.leer("20230102Ana.kvr"), lineas.join('\n'));
 }
 
+// Another process takes the folder's lock and holds it until it is killed (--no-fork: the
+// process killed is the one holding the lock).
+static bool TomarCerrojo(QProcess& dueno, const QString& cerrojo) {
+    dueno.start("flock", {"--no-fork", cerrojo, "sh", "-c", "echo listo; exec sleep 30"});
+    return dueno.waitForReadyRead(10000);
+}
+
 // Another process holds the folder's lock (a stuck program, a slow network folder): the window
 // never freezes on it. What was typed waits in its editor, with no box, and is stored without
 // another key once the lock frees; a mark meanwhile is refused as before (one change waits).
@@ -164,10 +171,7 @@ void TestFallos::cerrojoRetenido() {
     e.escribir("20230102Ana.kvr", antes);
     TMain& w = e.abrir();
     QProcess dueno;
-    // --no-fork: the process killed is the one holding the lock.
-    dueno.start("flock",
-                {"--no-fork", e.ruta(".korval.lock"), "sh", "-c", "echo listo; exec sleep 30"});
-    QVERIFY(dueno.waitForReadyRead(10000));
+    QVERIFY(TomarCerrojo(dueno, e.ruta(".korval.lock")));
     QLineEdit* ed = e.editar(0, 1);
     QVERIFY(ed);
     ed->selectAll();
@@ -206,9 +210,7 @@ void TestFallos::cerrojoRetenidoAlCambiarDeDia() {
     e.escribir("20230102Ana.kvr", antes);
     TMain& w = e.abrir();
     QProcess dueno;
-    dueno.start("flock",
-                {"--no-fork", e.ruta(".korval.lock"), "sh", "-c", "echo listo; exec sleep 30"});
-    QVERIFY(dueno.waitForReadyRead(10000));
+    QVERIFY(TomarCerrojo(dueno, e.ruta(".korval.lock")));
     e.teclear(0, 1, "5");
     QVERIFY(w.Sesion()->Esperando());
     w.SelecteDate->setDate(w.SelecteDate->date().addDays(1));

@@ -33,6 +33,16 @@ class TestSincronizacion : public QObject {
     void rutinaAntesQueSuDiario();
 };
 
+// Without Syncthing the test cannot run: on CI that is a failure, elsewhere it is skipped.
+#define SIN_SYNCTHING_SALTAR(programa)                                                             \
+    do {                                                                                           \
+        if ((programa).isEmpty()) {                                                                \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL("syncthing is not installed (tools/setup.sh --tests installs it)");          \
+            QSKIP("syncthing is not installed: the test with a real sync engine does not run");    \
+        }                                                                                          \
+    } while (0)
+
 // Today's routine.
 static const QString kDia = QDate::currentDate().toString("yyyyMMdd");
 static const QString kRutina = kDia + "Ana.kvr";
@@ -280,11 +290,7 @@ static bool asentado(Par& par, Editor& a, Editor& b) {
 
 void TestSincronizacion::dosEquiposPausados() {
     const QString programa = QStandardPaths::findExecutable("syncthing");
-    if (programa.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("syncthing is not installed (tools/setup.sh --tests installs it)");
-        QSKIP("syncthing is not installed: the test with a real sync engine does not run");
-    }
+    SIN_SYNCTHING_SALTAR(programa);
     QTemporaryDir tmp;
     Motor uno, dos;
     int n = 0;
@@ -410,11 +416,7 @@ void TestSincronizacion::dosEquiposEnMarcha() {
     // moved row on the other computer, 3 new users on each; both engines running throughout.
     QFETCH(int, entreAcciones);
     const QString programa = QStandardPaths::findExecutable("syncthing");
-    if (programa.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("syncthing is not installed (tools/setup.sh --tests installs it)");
-        QSKIP("syncthing is not installed: the test with a real sync engine does not run");
-    }
+    SIN_SYNCTHING_SALTAR(programa);
     QByteArray inicial;
     for (int i = 0; i < 100; ++i)
         inicial += i < 20 ? "Ejercicio " + QByteArray::number(i) + "|3|10||||||||||0\r\n"
@@ -493,11 +495,7 @@ void TestSincronizacion::rutinaAntesQueSuDiario() {
     // held back by an ignore pattern): the other computer edits meanwhile, loses nothing, and the
     // move stays.
     const QString programa = QStandardPaths::findExecutable("syncthing");
-    if (programa.isEmpty()) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("syncthing is not installed (tools/setup.sh --tests installs it)");
-        QSKIP("syncthing is not installed: the test with a real sync engine does not run");
-    }
+    SIN_SYNCTHING_SALTAR(programa);
     QByteArray inicial = "Press|3|10||||||||||0\r\nRemo|3|12||||||||||0\r\n";
     for (int i = 2; i < 100; ++i)
         inicial += "||||||||||||0\r\n";
