@@ -584,6 +584,14 @@ void TVistaRutina::mouseDoubleClickEvent(QMouseEvent* e) {
 void TVistaRutina::keyPressEvent(QKeyEvent* e) {
     // Typing has begun: the click's delayed editor would only get in the way.
     demora_.stop();
+    // Escape on the sheet itself (an open editor has the keys, and its Escape gives up the
+    // edit). A key of the sheet, not a shortcut: a shortcut would take Escape from another
+    // window of the program whenever the sheet keeps the focus behind it.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        emit escapeEnLaHoja();
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 

@@ -205,6 +205,10 @@ class TVistaRutina : public QTableView {
     void Selected(int fila);
     void ScrollToSelectedCell();
 
+  signals:
+    // Escape pressed on the sheet with no editor open.
+    void escapeEnLaHoja();
+
   protected:
     void focusInEvent(QFocusEvent* e) override;
     // A click on the cell already selected opens its editor after the double-click interval.

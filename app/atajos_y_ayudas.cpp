@@ -143,7 +143,7 @@ const QList<TTecla>& TablaDeTeclas() {
           << TTecla{{K(Qt::Key_Escape)},
                     "en la hoja, cerrar la barra de avisos",
                     TAmbito::Hoja,
-                    &TMain::cerrarAvisos,
+                    nullptr, // the sheet's own key (escapeEnLaHoja)
                     [](TMain& w) -> QWidget* { return w.BarraAvisos; }}
           << TTecla{{K(Qt::CTRL | Qt::Key_Tab), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)},
                     "salir de la hoja al control siguiente, al anterior",
@@ -272,6 +272,8 @@ void TMain::crearAtajos() {
     }
     accionExportar_->setText(QStringLiteral("Exportar historial…"));
     accionImportarHistorial_->setText(QStringLiteral("Importar historial…"));
+    connect(Rutina, &TVistaRutina::escapeEnLaHoja, this,
+            [this] { Protegido([&] { cerrarAvisos(); }); });
     Rutina->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Rutina, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Protegido([&] { alMenuHoja(pos); }); });
