@@ -85,12 +85,15 @@ static const TCanberra& canberra() {
         auto resolver = [&](auto& funcion, const char* nombre) {
             return ResolverFuncion(biblioteca, funcion, nombre);
         };
-        r.listo = resolver(r.crear, "ca_context_create") &
-                  resolver(r.destruir, "ca_context_destroy") &
-                  resolver(r.propiedades, "ca_context_change_props") &
-                  resolver(r.nuevaLista, "ca_proplist_create") &
-                  resolver(r.borrarLista, "ca_proplist_destroy") &
-                  resolver(r.fijar, "ca_proplist_sets") & resolver(r.tocar, "ca_context_play_full");
+        // Every function is looked up, also after one is missing.
+        bool listo = resolver(r.crear, "ca_context_create");
+        listo &= resolver(r.destruir, "ca_context_destroy");
+        listo &= resolver(r.propiedades, "ca_context_change_props");
+        listo &= resolver(r.nuevaLista, "ca_proplist_create");
+        listo &= resolver(r.borrarLista, "ca_proplist_destroy");
+        listo &= resolver(r.fijar, "ca_proplist_sets");
+        listo &= resolver(r.tocar, "ca_context_play_full");
+        r.listo = listo;
         return r;
     }();
     return c;
