@@ -4,6 +4,7 @@
 #include "storage/rutina.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -247,6 +248,10 @@ class TMain : public QWidget {
     void cargarEnRutinaActual(const QString& origen);
     void crearSesion();
     void terminarEspera();
+    // A new user: added at once, or waiting in its panel while another program holds the folder.
+    void anadirUsuario(const QString& nombre);
+    void reintentarUsuario();
+    void anadirUsuarioYa();
     void ajustarFuenteTimer();
     // The rest panel over the window, sized to it, with its controls; the alert choice is read
     // the first time.
@@ -306,6 +311,9 @@ class TMain : public QWidget {
     QPointer<QWidget> focoAntes_; // where the keyboard was before a panel covered the window
     bool cierreDelSistema_ = false;
     TSesion* sesion_ = nullptr;
+    QTimer* reintentoUsuario_ = nullptr;
+    QString usuarioEnEspera_;
+    QElapsedTimer esperaUsuarioDesde_;
     QStringList fallidosDichos_; // files the history could not read, told once
     QString lineaHistoria_;      // the whole line of the selected row's exercise
     QLabel* lblHistoria = nullptr;

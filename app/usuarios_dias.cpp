@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
+#include <QTimer>
 
 QString TMain::ArchivoActual() {
     const QDate dia = SelecteDate->date();
@@ -80,13 +81,36 @@ void TMain::OKClick() {
         Usuario->setCurrentIndex(i);
         return;
     }
+    anadirUsuario(nombre);
+}
+
+void TMain::anadirUsuario(const QString& nombre) {
     QString copia;
-    if (TDiario* diario = sesion_->Diario())
-        AnexarUsuarioConDiario(carpeta_principal, nombre, kEsperaCerrojoVentanaMs, *diario,
-                               Interaccion().ahora(), &copia);
-    else
-        AnexarUsuario(PathCompleto(kArchivoUsuarios), nombre, kEsperaCerrojoVentanaMs, &copia,
-                      Interaccion().ahora());
+    TDiario* diario = sesion_->Diario();
+    try {
+        // With the journals the lock is asked once: held by another program, the name waits
+        // in its panel and goes in by itself once the lock frees.
+        if (diario)
+            AnexarUsuarioConDiario(carpeta_principal, nombre, 0, *diario, Interaccion().ahora(),
+                                   &copia);
+        else
+            AnexarUsuario(PathCompleto(kArchivoUsuarios), nombre, kEsperaCerrojoVentanaMs, &copia,
+                          Interaccion().ahora());
+    } catch (const ErrorCerrojoOcupado&) {
+        if (!diario) throw;
+        if (!reintentoUsuario_) {
+            reintentoUsuario_ = new QTimer(this);
+            reintentoUsuario_->setInterval(TSesion::kReintentoMs);
+            connect(reintentoUsuario_, &QTimer::timeout, this,
+                    [this] { Protegido([&] { reintentarUsuario(); }); });
+        }
+        if (!reintentoUsuario_->isActive()) {
+            usuarioEnEspera_ = nombre;
+            esperaUsuarioDesde_.start();
+            reintentoUsuario_->start();
+        }
+        return;
+    }
     OcultarNuevoUsuario();
     CargarUsuarios();
     if (!copia.isEmpty())
@@ -94,6 +118,33 @@ void TMain::OKClick() {
             QStringLiteral("La lista de usuarios tenía texto que no se puede conservar al "
                            "añadir un nombre; la lista tal como estaba está en %1")
                 .arg(QDir(carpeta_principal).relativeFilePath(copia)));
+}
+
+void TMain::reintentarUsuario() {
+    if (NuevoUsuario->isHidden() || txtUsuarioNuevo->text() != usuarioEnEspera_) {
+        // Given up (X, Escape) or another name typed meanwhile: that one waits for its OK.
+        reintentoUsuario_->stop();
+        return;
+    }
+    try {
+        anadirUsuarioYa();
+    } catch (const ErrorCerrojoOcupado&) {
+        if (esperaUsuarioDesde_.elapsed() < TSesion::kEsperaMaximaMs) return;
+        reintentoUsuario_->stop();
+        throw;
+    } catch (...) {
+        reintentoUsuario_->stop();
+        throw;
+    }
+}
+
+void TMain::anadirUsuarioYa() {
+    QString copia;
+    AnexarUsuarioConDiario(carpeta_principal, usuarioEnEspera_, 0, *sesion_->Diario(),
+                           Interaccion().ahora(), &copia);
+    reintentoUsuario_->stop();
+    OcultarNuevoUsuario();
+    CargarUsuarios();
 }
 
 void TMain::XClick() {

@@ -99,7 +99,7 @@ struct Entorno {
         // Another hand's file is taken in once it stays still: a moment here, not seconds.
         w->Sesion()->FijarQuietud(100);
         // The journals are read on a worker after the first paint; tests edit once they are.
-        for (int i = 0; i < 400 && (!w->Sesion()->Activa() || w->Sesion()->Leyendo()); ++i)
+        for (int i = 0; i < 400 && w->Sesion()->Leyendo(); ++i)
             QTest::qWait(5);
         return *w;
     }

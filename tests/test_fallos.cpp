@@ -27,6 +27,7 @@ class TestFallos : public QObject {
     void cambioRechazadoNoCambiaNada();
     void cerrojoRetenido();
     void cerrojoRetenidoAlCambiarDeDia();
+    void usuarioNuevoConElCerrojoRetenido();
     void anexoFallidoEnCadaPunto();
     void archivosRaros_data();
     void archivosRaros();
@@ -320,6 +321,30 @@ void TestFallos::diezMilUsuarios() {
     w.Usuario->setCurrentIndex(9999);
     e.teclear(0, 0, "Press");
     QVERIFY(e.existe("20230102usuario9999.kvr"));
+    QVERIFY(e.errores.isEmpty());
+}
+
+// A new user while another program holds the folder: the name waits in its panel, with no box,
+// and goes into the list by itself once the lock frees.
+void TestFallos::usuarioNuevoConElCerrojoRetenido() {
+    Entorno e;
+    e.usuarios("Ana\r\n");
+    TMain& w = e.abrir();
+    QProcess dueno;
+    QVERIFY(TomarCerrojo(dueno, e.ruta(".korval.lock")));
+    w.Usuario->setCurrentIndex(w.Usuario->count() - 1);
+    QVERIFY(w.NuevoUsuario->isVisible());
+    w.txtUsuarioNuevo->setText("Eva");
+    QTest::mouseClick(w.OK, Qt::LeftButton);
+    QVERIFY(e.errores.isEmpty());
+    QTest::qWait(3 * TSesion::kReintentoMs);
+    QVERIFY(w.NuevoUsuario->isVisible());
+    QCOMPARE(e.leer("USRS.kvldat"), QByteArray("Ana\r\n"));
+    dueno.kill();
+    QVERIFY(dueno.waitForFinished(10000));
+    QTRY_VERIFY(!w.NuevoUsuario->isVisible());
+    QCOMPARE(e.leer("USRS.kvldat"), QByteArray("Ana\r\nEva\r\n"));
+    QCOMPARE(w.Usuario->itemText(1), QStringLiteral("Eva"));
     QVERIFY(e.errores.isEmpty());
 }
 
