@@ -6,6 +6,7 @@
 #include "app/adaptadores_hoja.h"
 #include "app/interaccion.h"
 #include "app/main_form.h"
+#include "bench/suelos.h"
 #include "general/general.h"
 #include "storage/archivo_es.h"
 #include "storage/exportar.h"
@@ -48,20 +49,6 @@ static double mediana(const std::function<void()>& f, int veces) {
 static void fila(const char* nombre, double us, const char* piso, double piso_us) {
     std::printf("| %-34s | %10.1f | %-28s | %10.1f | %5.2f |\n", nombre, us, piso, piso_us,
                 piso_us > 0 ? us / piso_us : 0.0);
-}
-
-// The floor of a commit: the same bytes, temporary file, fsync, rename, folder fsync.
-static void escrituraDesnuda(const QByteArray& carpeta, const QByteArray& destino,
-                             const QByteArray& bytes) {
-    const QByteArray tmp = destino + ".tmp";
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) std::abort();
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(tmp.constData(), destino.constData());
-    const int dir = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY);
-    ::fsync(dir);
-    ::close(dir);
 }
 
 // The heap in use now, in KiB: what a structure holds, whatever the allocator kept besides.

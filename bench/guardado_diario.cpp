@@ -5,6 +5,7 @@
 // fsync); `sin-diario N` makes the edits through a session without a journal, as the save was
 // before the journals. All first make the same routine of 100 full rows (and its journal). The
 // median time of one edit goes to standard error.
+#include "bench/suelos.h"
 #include "storage/sesion.h"
 
 #include <QCoreApplication>
@@ -19,19 +20,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
-
-static void escrituraDesnuda(const QByteArray& carpeta, const QByteArray& destino,
-                             const QByteArray& bytes) {
-    const QByteArray tmp = destino + ".tmp";
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) std::abort();
-    ::fsync(fd);
-    ::close(fd);
-    ::rename(tmp.constData(), destino.constData());
-    const int dir = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY);
-    ::fsync(dir);
-    ::close(dir);
-}
 
 static void anexoDesnudo(const QByteArray& diario, const QByteArray& linea) {
     const int fd = ::open(diario.constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);

@@ -645,12 +645,15 @@ void TSesion::revisarFuera(const QString& archivo) {
             f.identidad = id;
             f.quietoDesde = ahora;
         }
-        // A sync tool still writing leaves its temporary files about.
-        const bool escribiendo = !QDir(carpeta_)
-                                      .entryList({QStringLiteral(".syncthing.*.tmp"),
-                                                  QStringLiteral("~syncthing~*.tmp")},
-                                                 QDir::Files | QDir::Hidden | QDir::System)
-                                      .isEmpty();
+        // A sync tool still writing this file keeps its temporary copy beside it: two stats,
+        // not a listing of a folder that grows with the years.
+        const bool escribiendo =
+            IdentidadDe(CombinePath(carpeta_, QStringLiteral(".syncthing.") + archivo +
+                                                  QStringLiteral(".tmp")))
+                .existe ||
+            IdentidadDe(CombinePath(carpeta_, QStringLiteral("~syncthing~") + archivo +
+                                                  QStringLiteral(".tmp")))
+                .existe;
         const bool quieto = ahora - f.quietoDesde >= quietudMs_ && !escribiendo;
         const bool agotado = ahora - f.vistoDesde >= 12 * qint64(quietudMs_);
         if (!conocida && !quieto && !agotado) {

@@ -120,6 +120,7 @@ class TestDosEquipos : public QObject {
     void rutinaAntesQueSuLinea();
     void usuariosEnLosDos();
     void muchasRutinasAlVolver();
+    void otraManoMientrasElSincronizadorEscribe();
     void lineaDeOtraVersion();
     void diarioQueNoSeSincroniza();
 };
@@ -300,6 +301,23 @@ void TestDosEquipos::muchasRutinasAlVolver() {
         const QString n = DayStamp(kDia.addDays(-d)) + "Ana.kvr";
         QCOMPARE(Leer(a.ruta(n)), Leer(b.ruta(n)));
     }
+}
+
+void TestDosEquipos::otraManoMientrasElSincronizadorEscribe() {
+    // A routine another hand changed is taken in only once the sync tool has finished with it:
+    // while its temporary copy stands beside the file, the change waits.
+    Computadora a;
+    QVERIFY(a.s->Escribir(0, 0, "Press"));
+    const QString temporal = a.ruta(".syncthing." + kRutina + ".tmp");
+    Escribir(temporal, "a medias");
+    Escribir(a.ruta(kRutina), QByteArray(a.rutina()).replace("Press|", "Press|4"));
+    a.s->Revisar();
+    QTest::qWait(200); // four times the quiet time
+    QCOMPARE(a.s->FueraPendientes(), 1);
+    QVERIFY(QFile::remove(temporal));
+    QTRY_COMPARE(a.s->FueraPendientes(), 0);
+    QCOMPARE(a.s->Rutina().A[0][1], QStringLiteral("4"));
+    QVERIFY(Leer(a.ruta(kRutina)).startsWith("Press|4|"));
 }
 
 void TestDosEquipos::lineaDeOtraVersion() {
